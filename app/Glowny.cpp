@@ -1,0 +1,11 @@
+#include "app/Glowny.h"
+
+namespace sonikor {
+
+TGlowna::TGlowna(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Sonikor"));
+    resize(632, 343);
+}
+
+}  // namespace sonikor

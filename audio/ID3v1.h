@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sonikor {
+
+inline constexpr std::size_t GenreCount = 148;
+// Genre names by ID3v1 genre code 0..147; codes 148..255 have no name.
+extern const std::array<std::string_view, GenreCount> GenreTable;
+
+// The ID3v1 tag in the last 128 bytes of a file.
+class TID3v1 {
+public:
+    TID3v1() noexcept { Reset(); }
+
+    bool Found = false;
+    std::uint8_t Version = 1;  // 1: no track number; 2: with a track number
+    std::string Title;
+    std::string Artist;
+    std::string Album;
+    std::string Year;
+    std::string Comment;
+    std::uint8_t Track = 0;
+    std::uint8_t GenreCode = 255;
+
+    void Reset() noexcept;
+    // True when the last 128 bytes could be read, whether or not they hold a tag.
+    bool ReadTag(const std::string& FileName) noexcept;
+    // The name for GenreCode, or empty for 148 and above.
+    std::string GenreName() const;
+};
+
+}  // namespace sonikor

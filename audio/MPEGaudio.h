@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "audio/ID3v1.h"
+#include "audio/ID3v2.h"
+
+namespace sonikor {
+
+// The first MPEG audio frame found, with its decoded four-byte header.
+struct TFrameInfo {
+    bool Found = false;
+    std::int32_t Position = 0;  // within the search buffer, not the file
+    std::uint16_t Size = 0;
+    bool ZeroAfterHeader = false;
+    std::array<std::uint8_t, 4> HeaderBytes{};
+    std::uint8_t VersionCode = 0;  // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    std::uint8_t LayerCode = 0;    // 0 reserved, 1 Layer III, 2 Layer II, 3 Layer I
+    bool HasCrc = false;
+    std::uint16_t BitRateIndex = 0;
+    std::uint16_t SampleRateIndex = 0;
+    bool Padded = false;
+    bool PrivateFlag = false;
+    std::uint8_t ChannelMode = 0;
+    std::uint8_t ModeExtension = 0;
+    bool CopyrightFlag = false;
+    bool OriginalFlag = false;
+    std::uint8_t EmphasisCode = 0;
+};
+
+// A "Xing" or "VBRI" header in the first frame.
+struct TVbrInfo {
+    bool Found = false;
+    std::array<char, 4> Signature{};
+    std::int32_t FrameCount = 0;
+    std::int32_t ByteCount = 0;
+    std::uint8_t Quality = 0;
+    std::array<char, 8> EncoderText{};
+};
+
+inline constexpr std::size_t SearchBufferSize = 3458;
+using FrameHeaderBytes = std::span<const std::uint8_t, 4>;
+
+bool IsValidHeader(FrameHeaderBytes bytes) noexcept;
+void DecodeHeader(FrameHeaderBytes bytes, TFrameInfo& frame) noexcept;
+std::uint16_t BitRate(const TFrameInfo& frame) noexcept;
+std::uint16_t SampleRate(const TFrameInfo& frame) noexcept;
+std::uint8_t PaddingSize(const TFrameInfo& frame) noexcept;
+std::uint16_t FrameCoefficient(const TFrameInfo& frame) noexcept;
+std::uint16_t FrameLength(const TFrameInfo& frame) noexcept;
+std::uint8_t VbrTagOffset(const TFrameInfo& frame) noexcept;
+// The VBR header at buffer[index]; bytes beyond the buffer read as zero.
+TVbrInfo ReadVbrHeader(std::span<const std::uint8_t> buffer, std::size_t index) noexcept;
+TFrameInfo FindFirstFrame(std::span<const std::uint8_t, SearchBufferSize> buffer, TVbrInfo& VbrHeader) noexcept;
+
+// Analyses one MP3 file at a time: both tags, the first confirmed audio frame and its VBR header.
+class TMPEGaudio {
+public:
+    TMPEGaudio() noexcept { Reset(); }
+    virtual ~TMPEGaudio() = default;
+    TMPEGaudio(const TMPEGaudio&) = delete;
+    TMPEGaudio& operator=(const TMPEGaudio&) = delete;
+
+    std::int64_t FileLength = 0;
+    TVbrInfo VbrHeader;
+    TFrameInfo FirstFrame;
+    TID3v1 ID3v1Tag;
+    TID3v2 ID3v2Tag;
+
+    void Reset() noexcept;
+    // True when the file was read through the analysis; callers look at the Found flags.
+    bool Analyze(const std::string& FileName) noexcept;
+    std::uint16_t AverageBitRate() const noexcept;
+};
+
+}  // namespace sonikor

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sonikor::platform {
+
+// Text is UTF-8 bytes. Each character gets its simple lower-case mapping; bytes that are not
+// valid UTF-8 stay as they are.
+std::string LowerCase(std::string_view text);
+// Equality after LowerCase of both sides.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace sonikor::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace sonikor {
+
+// The ten options of a rename run, with their defaults. The program holds exactly one current
+// record (owned by the options dialog); every operation gets it at the moment it needs it.
+struct TRenameOptions {
+    std::string Klucz = "%1 - %2";  // rename key, placeholders %1..%7
+    std::string Katalog;            // target folder when TenSam is off
+    bool TenSam = true;             // rename in each file's own folder
+    bool Podkatalogi = false;       // folder searches include subfolders
+    std::string Artysta = "Nieznany";
+    std::string Tytul = "Bez tytułu";
+    std::string Album = "Bez tytułu";
+    std::string NrSciezki = "0";
+    std::string Rok = "0000";
+    std::string Gatunek = "Nieznany";
+
+    bool operator==(const TRenameOptions&) const = default;
+};
+
+}  // namespace sonikor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/RenameOptions.h"
+
+namespace sonikor {
+
+// "Sonikor.ini" in the folder of the program's own executable file.
+std::string SettingsFilePath();
+
+// Reads section Opcje into options; what the file doesn't hold gets its default.
+void LoadOptions(const std::string& iniPath, TRenameOptions& options);
+// Writes all ten keys of section Opcje in their order; throws EIniFileException at the first key
+// that can't be written (the keys before it stay written).
+void SaveOptions(const std::string& iniPath, const TRenameOptions& options);
+
+// The main window's geometry in section GlowneOkno. X2 and Y2 are the right and bottom edges:
+// left + width and top + height.
+struct TWindowGeometry {
+    std::int32_t X1 = 0;
+    std::int32_t X2 = 0;
+    std::int32_t Y1 = 0;
+    std::int32_t Y2 = 0;
+    std::int32_t Max = 0;  // 0 normal, 1 minimised, 2 maximised
+    std::int32_t Kolumna1 = 197;
+    std::int32_t Kolumna2 = 197;
+    std::int32_t Kolumna3 = 197;
+    bool operator==(const TWindowGeometry&) const = default;
+};
+
+// Reads GlowneOkno; defaultX1 and defaultY1 are used when X1 or Y1 is missing, X2 defaults to the
+// X1 read + 640 and Y2 to the Y1 read + 370.
+TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defaultX1, std::int32_t defaultY1);
+// Writes GlowneOkno in its key order; throws EIniFileException at the first key that fails.
+void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geometry);
+
+}  // namespace sonikor

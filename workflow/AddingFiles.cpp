@@ -1,0 +1,1 @@
+#include "workflow/AddingFiles.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace sonikor {
+
+// The progress bar of a run: set, and read back.
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    virtual void SetMin(int value) = 0;
+    virtual void SetMax(int value) = 0;
+    virtual void SetPosition(int value) = 0;
+    virtual int Position() const = 0;
+};
+
+// The information boxes of the workflow ("Informacja", an information icon, one OK button).
+// The core never shows anything itself.
+class IMessages {
+public:
+    virtual ~IMessages() = default;
+    virtual void Information(const std::string& text) = 0;
+};
+
+// The only texts the workflow shows.
+inline constexpr const char* MessageDefineKey =
+    "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.";
+inline constexpr const char* MessageTargetMissing = "Wskazany w dialogu Opcje katalog docelowy nie istnieje.";
+inline constexpr const char* MessageSuggestFirst = "Użyj najpierw opcji Sugeruj nazwy.";
+inline constexpr const char* MessageCaption = "Informacja";
+
+}  // namespace sonikor

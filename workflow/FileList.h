@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonikor {
+
+// One listed file.
+struct TFileRow {
+    std::string BaseFolder;     // the file's folder, lower-cased, ending in "/" (shown)
+    std::string OriginalName;   // the name less a final ".mp3" in any letter case
+    std::string SuggestedName;  // empty until a suggestion or an edit sets it
+    bool Selected = false;
+    // The path exactly as it was added: the analysis and the move use it, since the lower-cased
+    // BaseFolder names another file or none on a case-sensitive file system.
+    std::string Path;
+
+    bool operator==(const TFileRow&) const = default;
+};
+
+// What the window's list model needs to hear. Changes come in begin/end pairs so that a Qt model
+// can bracket them; a batch of changes is reported once.
+class IFileListObserver {
+public:
+    virtual ~IFileListObserver() = default;
+    virtual void BeginAppend(std::size_t first, std::size_t last) = 0;
+    virtual void EndAppend() = 0;
+    virtual void BeginRemove(std::size_t first, std::size_t last) = 0;
+    virtual void EndRemove() = 0;
+    virtual void BeginReset() = 0;
+    virtual void EndReset() = 0;
+    // SuggestedName of rows first..last changed.
+    virtual void RowsChanged(std::size_t first, std::size_t last) = 0;
+    // Selected of rows first..last changed.
+    virtual void SelectionChanged(std::size_t first, std::size_t last) = 0;
+};
+
+// The ordered rows of the file list: appended, never sorted, repeats allowed. The one source of
+// truth for the rows and their selection; the window only shows it.
+class TFileList {
+public:
+    std::size_t Count() const noexcept { return rows.size(); }
+    bool Empty() const noexcept { return rows.empty(); }
+    const TFileRow& Row(std::size_t index) const { return rows[index]; }
+
+    void Append(TFileRow row);
+    // Appends all rows with one notification.
+    void Append(std::vector<TFileRow> newRows);
+    void Remove(std::size_t index);
+    void RemoveAll();
+    // Removes every selected row, keeping the order of the others, with one notification.
+    void RemoveSelected();
+
+    void SetSuggestedName(std::size_t index, std::string name);
+    void SetSelected(std::size_t index, bool selected);
+    // Sets every row's selection at once (one notification).
+    void SelectAll(bool selected);
+    // Flips every row's selection at once (one notification).
+    void InvertAll();
+    std::size_t SelectedCount() const noexcept { return selectedCount; }
+    // The selected row nearest the top.
+    std::optional<std::size_t> FirstSelected() const;
+
+    void SetObserver(IFileListObserver* newObserver) noexcept { observer = newObserver; }
+
+    // While a batch is open, name and selection changes are collected and reported as one
+    // range when the outermost batch closes.
+    class Batch {
+    public:
+        explicit Batch(TFileList& list) noexcept;
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TFileList& list;
+    };
+
+private:
+    struct PendingRange {
+        bool Any = false;
+        std::size_t First = 0;
+        std::size_t Last = 0;
+        void Add(std::size_t first, std::size_t last) noexcept;
+    };
+    void FlushPending();
+
+    std::vector<TFileRow> rows;
+    std::size_t selectedCount = 0;
+    IFileListObserver* observer = nullptr;
+    int batchDepth = 0;
+    PendingRange pendingNames;
+    PendingRange pendingSelection;
+};
+
+}  // namespace sonikor

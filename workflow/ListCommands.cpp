@@ -1,0 +1,1 @@
+#include "workflow/ListCommands.h"

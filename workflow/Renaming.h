@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "settings/RenameOptions.h"
+#include "workflow/Feedback.h"
+#include "workflow/FileList.h"
+
+namespace sonikor {
+
+// What happened to one row of a rename run.
+struct TRenameOutcome {
+    std::size_t Row = 0;  // position in the list when it was processed
+    std::string From;
+    std::string To;       // empty for a row that had no suggestion
+    bool Moved = false;
+    std::string Reason;   // why it would fail or failed, when known; empty on success
+};
+
+// Performs (or, for a dry run, simulates) one move.
+class IFileMover {
+public:
+    virtual ~IFileMover() = default;
+    virtual bool Move(const std::string& from, const std::string& to, std::string& reason) = 0;
+};
+
+enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done };
+
+// "Zmień nazwy": rows from the last to the first; a row leaves the list only when its move
+// succeeded. report gets every row's outcome in processing order.
+TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
+                          const std::function<void(const TRenameOutcome&)>& report = {});
+// The same with another mover (a dry run).
+TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
+                          IFileMover& mover, const std::function<void(const TRenameOutcome&)>& report = {});
+
+}  // namespace sonikor
