@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace sonikor::platform {
+
+// The system calls that moves and file replacement make, behind one table so that tests can make
+// any of them fail on purpose (a refused flag, a full disk halfway through a copy).
+struct Syscalls {
+    int (*Open)(const char* path, int flags, mode_t mode);
+    int (*OpenAt)(int dirFd, const char* path, int flags, mode_t mode);
+    ssize_t (*Read)(int fd, void* buffer, size_t count);
+    ssize_t (*Write)(int fd, const void* buffer, size_t count);
+    int (*Fsync)(int fd);
+    int (*Close)(int fd);
+    int (*Renameat2)(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
+    int (*Rename)(const char* oldPath, const char* newPath);
+    int (*Link)(const char* oldPath, const char* newPath);
+    int (*Unlink)(const char* path);
+};
+
+// The table in use; the real system calls unless a test replaced them.
+Syscalls& Sys() noexcept;
+// The real system calls.
+const Syscalls& RealSyscalls() noexcept;
+
+// Replaces the table for its lifetime (tests only).
+class ScopedSyscalls {
+public:
+    explicit ScopedSyscalls(const Syscalls& replacement) noexcept;
+    ~ScopedSyscalls();
+    ScopedSyscalls(const ScopedSyscalls&) = delete;
+    ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
+
+private:
+    Syscalls saved;
+};
+
+}  // namespace sonikor::platform
