@@ -1,1 +1,243 @@
 #include "workflow/FileList.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sonikor {
+
+void TFileList::PendingRange::Add(std::size_t first, std::size_t last) noexcept
+{
+    if (!Any) {
+        Any = true;
+        First = first;
+        Last = last;
+        return;
+    }
+    First = std::min(First, first);
+    Last = std::max(Last, last);
+}
+
+TFileList::Batch::Batch(TFileList& owner) noexcept : list(owner)
+{
+    ++list.batchDepth;
+}
+
+TFileList::Batch::~Batch()
+{
+    if (--list.batchDepth == 0) {
+        list.FlushPending();
+    }
+}
+
+void TFileList::FlushPending()
+{
+    // Taken out first: an observer that reads the list must not see the ranges again.
+    const PendingRange names = std::exchange(pendingNames, {});
+    const PendingRange selection = std::exchange(pendingSelection, {});
+    if (!observer) {
+        return;
+    }
+    if (names.Any) {
+        observer->RowsChanged(names.First, names.Last);
+    }
+    if (selection.Any) {
+        observer->SelectionChanged(selection.First, selection.Last);
+    }
+}
+
+void TFileList::Append(TFileRow row)
+{
+    std::vector<TFileRow> one;
+    one.push_back(std::move(row));
+    Append(std::move(one));
+}
+
+void TFileList::Append(std::vector<TFileRow> newRows)
+{
+    if (newRows.empty()) {
+        return;
+    }
+    // Pending ranges name rows by position; report them before the positions can change.
+    FlushPending();
+    const std::size_t first = rows.size();
+    const std::size_t last = first + newRows.size() - 1;
+    rows.reserve(last + 1);
+    if (observer) {
+        observer->BeginAppend(first, last);
+    }
+    for (auto& row : newRows) {
+        if (row.Selected) {
+            ++selectedCount;
+        }
+        rows.push_back(std::move(row));
+    }
+    if (observer) {
+        observer->EndAppend();
+    }
+}
+
+void TFileList::Remove(std::size_t index)
+{
+    if (index >= rows.size()) {
+        return;
+    }
+    FlushPending();
+    if (observer) {
+        observer->BeginRemove(index, index);
+    }
+    if (rows[index].Selected) {
+        --selectedCount;
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
+    if (observer) {
+        observer->EndRemove();
+    }
+}
+
+void TFileList::RemoveAll()
+{
+    if (rows.empty()) {
+        return;
+    }
+    FlushPending();
+    if (observer) {
+        observer->BeginRemove(0, rows.size() - 1);
+    }
+    rows.clear();
+    selectedCount = 0;
+    if (observer) {
+        observer->EndRemove();
+    }
+}
+
+void TFileList::RemoveSelected()
+{
+    std::vector<bool> doomed(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        doomed[i] = rows[i].Selected;
+    }
+    RemoveRows(doomed);
+}
+
+void TFileList::RemoveRows(const std::vector<bool>& doomed)
+{
+    const std::size_t size = std::min(doomed.size(), rows.size());
+    std::size_t first = size;
+    std::size_t last = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (doomed[i]) {
+            first = std::min(first, i);
+            last = i;
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    FlushPending();
+    // One contiguous run is reported as such; scattered rows as one reset, so that the removal
+    // stays a single pass over the rows.
+    const bool contiguous = last - first + 1 == count;
+    if (observer) {
+        if (contiguous) {
+            observer->BeginRemove(first, last);
+        } else {
+            observer->BeginReset();
+        }
+    }
+    std::size_t kept = first;
+    for (std::size_t i = first; i < rows.size(); ++i) {
+        if (i < size && doomed[i]) {
+            if (rows[i].Selected) {
+                --selectedCount;
+            }
+            continue;
+        }
+        if (kept != i) {
+            rows[kept] = std::move(rows[i]);
+        }
+        ++kept;
+    }
+    rows.resize(kept);
+    if (observer) {
+        if (contiguous) {
+            observer->EndRemove();
+        } else {
+            observer->EndReset();
+        }
+    }
+}
+
+void TFileList::SetSuggestedName(std::size_t index, std::string name)
+{
+    if (index >= rows.size()) {
+        return;
+    }
+    rows[index].SuggestedName = std::move(name);
+    pendingNames.Add(index, index);
+    if (batchDepth == 0) {
+        FlushPending();
+    }
+}
+
+void TFileList::SetSelected(std::size_t index, bool selected)
+{
+    if (index >= rows.size() || rows[index].Selected == selected) {
+        return;
+    }
+    rows[index].Selected = selected;
+    selectedCount = selected ? selectedCount + 1 : selectedCount - 1;
+    pendingSelection.Add(index, index);
+    if (batchDepth == 0) {
+        FlushPending();
+    }
+}
+
+void TFileList::SelectAll(bool selected)
+{
+    PendingRange changed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Selected != selected) {
+            rows[i].Selected = selected;
+            changed.Add(i, i);
+        }
+    }
+    selectedCount = selected ? rows.size() : 0;
+    if (changed.Any) {
+        pendingSelection.Add(changed.First, changed.Last);
+    }
+    if (batchDepth == 0) {
+        FlushPending();
+    }
+}
+
+void TFileList::InvertAll()
+{
+    if (rows.empty()) {
+        return;
+    }
+    for (auto& row : rows) {
+        row.Selected = !row.Selected;
+    }
+    selectedCount = rows.size() - selectedCount;
+    pendingSelection.Add(0, rows.size() - 1);
+    if (batchDepth == 0) {
+        FlushPending();
+    }
+}
+
+std::optional<std::size_t> TFileList::FirstSelected() const
+{
+    if (selectedCount == 0) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Selected) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace sonikor

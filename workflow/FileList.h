@@ -43,15 +43,20 @@ class TFileList {
 public:
     std::size_t Count() const noexcept { return rows.size(); }
     bool Empty() const noexcept { return rows.empty(); }
+    // index < Count().
     const TFileRow& Row(std::size_t index) const { return rows[index]; }
 
     void Append(TFileRow row);
     // Appends all rows with one notification.
     void Append(std::vector<TFileRow> newRows);
+    // Operations taking a row position ignore one past the end.
     void Remove(std::size_t index);
     void RemoveAll();
     // Removes every selected row, keeping the order of the others, with one notification.
     void RemoveSelected();
+    // Removes the rows whose entry in doomed is true in one pass, keeping the order of the others,
+    // with one notification: a remove range when they are contiguous, otherwise a reset.
+    void RemoveRows(const std::vector<bool>& doomed);
 
     void SetSuggestedName(std::size_t index, std::string name);
     void SetSelected(std::size_t index, bool selected);
