@@ -1,1 +1,120 @@
 #include "settings/SettingsFile.h"
+
+#include <array>
+#include <variant>
+
+#include "platform/FileSystem.h"
+#include "settings/IniFile.h"
+
+namespace sonikor {
+namespace {
+
+constexpr std::string_view OptionsSection = "Opcje";
+constexpr std::string_view GeometrySection = "GlowneOkno";
+
+// The keys of section Opcje in the order they are read and written; a key's default is its
+// field's value in a default-constructed record.
+struct OptionKey {
+    std::string_view Key;
+    std::variant<std::string TRenameOptions::*, bool TRenameOptions::*> Field;
+};
+
+constexpr std::array<OptionKey, 10> OptionKeys = {{
+    {"Klucz", &TRenameOptions::Klucz},
+    {"Katalog", &TRenameOptions::Katalog},
+    {"Artysta", &TRenameOptions::Artysta},
+    {"Tytul", &TRenameOptions::Tytul},
+    {"Album", &TRenameOptions::Album},
+    {"NrSciezki", &TRenameOptions::NrSciezki},
+    {"Rok", &TRenameOptions::Rok},
+    {"Gatunek", &TRenameOptions::Gatunek},
+    {"Podkatalogi", &TRenameOptions::Podkatalogi},
+    {"TenSam", &TRenameOptions::TenSam},
+}};
+
+// The keys of section GlowneOkno in their order. A missing key takes its field's value at that
+// moment: X2 and Y2 are first set from the X1 and Y1 just read plus Extra.
+struct GeometryKey {
+    std::string_view Key;
+    std::int32_t TWindowGeometry::*Field;
+    std::int32_t TWindowGeometry::*Base = nullptr;
+    std::int32_t Extra = 0;
+};
+
+constexpr std::array<GeometryKey, 8> GeometryKeys = {{
+    {"X1", &TWindowGeometry::X1},
+    {"X2", &TWindowGeometry::X2, &TWindowGeometry::X1, 640},
+    {"Y1", &TWindowGeometry::Y1},
+    {"Y2", &TWindowGeometry::Y2, &TWindowGeometry::Y1, 370},
+    {"Max", &TWindowGeometry::Max},
+    {"Kolumna1", &TWindowGeometry::Kolumna1},
+    {"Kolumna2", &TWindowGeometry::Kolumna2},
+    {"Kolumna3", &TWindowGeometry::Kolumna3},
+}};
+
+// 32-bit wrap-around, as the window system's integers behave, instead of signed overflow.
+std::int32_t WrappingAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+std::string SettingsFilePath()
+{
+    const std::string executable = platform::ExecutablePath();
+    const std::size_t slash = executable.rfind(platform::PathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
+    return folder + "Sonikor.ini";
+}
+
+void LoadOptions(const std::string& iniPath, TRenameOptions& options)
+{
+    const TIniFile ini(iniPath);
+    const TRenameOptions defaults;
+    for (const OptionKey& entry : OptionKeys) {
+        if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
+            options.*(*text) = ini.ReadString(OptionsSection, entry.Key, defaults.*(*text));
+        } else {
+            const auto flag = std::get<bool TRenameOptions::*>(entry.Field);
+            options.*flag = ini.ReadBool(OptionsSection, entry.Key, defaults.*flag);
+        }
+    }
+}
+
+void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
+{
+    TIniFile ini(iniPath);
+    for (const OptionKey& entry : OptionKeys) {
+        if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
+            ini.WriteString(OptionsSection, entry.Key, options.*(*text));
+        } else {
+            ini.WriteBool(OptionsSection, entry.Key, options.*std::get<bool TRenameOptions::*>(entry.Field));
+        }
+    }
+}
+
+TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defaultX1, std::int32_t defaultY1)
+{
+    const TIniFile ini(iniPath);
+    TWindowGeometry geometry;
+    geometry.X1 = defaultX1;
+    geometry.Y1 = defaultY1;
+    for (const GeometryKey& entry : GeometryKeys) {
+        if (entry.Base) {
+            geometry.*entry.Field = WrappingAdd(geometry.*entry.Base, entry.Extra);
+        }
+        geometry.*entry.Field = ini.ReadInteger(GeometrySection, entry.Key, geometry.*entry.Field);
+    }
+    return geometry;
+}
+
+void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geometry)
+{
+    TIniFile ini(iniPath);
+    for (const GeometryKey& entry : GeometryKeys) {
+        ini.WriteInteger(GeometrySection, entry.Key, geometry.*entry.Field);
+    }
+}
+
+}  // namespace sonikor
