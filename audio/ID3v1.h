@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace sonikor {
 inline constexpr std::size_t GenreCount = 148;
 // Genre names by ID3v1 genre code 0..147; codes 148..255 have no name.
 extern const std::array<std::string_view, GenreCount> GenreTable;
+
+inline constexpr std::size_t ID3v1BlockSize = 128;
 
 // The ID3v1 tag in the last 128 bytes of a file.
 class TID3v1 {
@@ -32,5 +35,9 @@ public:
     // The name for GenreCode, or empty for 148 and above.
     std::string GenreName() const;
 };
+
+// Fills a reset tag from the 128-byte block; Found stays false unless it begins with "TAG".
+// Text fields are trimmed at the end and made UTF-8 (platform::AnsiToSystemText).
+void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag);
 
 }  // namespace sonikor

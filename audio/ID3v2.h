@@ -2,13 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "audio/Bytes.h"
 
 namespace sonikor {
 
 inline constexpr std::size_t FrameIdCount = 7;
 // The kept frames, in the order of TagInfo::FrameValues: TIT2, TPE1, TALB, TRCK, TYER, TCON, COMM.
 extern const std::array<std::array<char, 4>, FrameIdCount> FrameIds;
+
+inline constexpr std::size_t TagHeaderSize = 10;
+inline constexpr std::size_t FrameHeaderSize = 10;
+// A kept value is read into a zero-filled buffer of this size; at most one byte less is read,
+// so a value always ends in at least one zero byte.
+inline constexpr std::size_t FrameValueBufferSize = 250;
+inline constexpr std::size_t FrameValueMaxRead = FrameValueBufferSize - 1;
 
 // The working record of one ReadTag.
 struct TagInfo {
@@ -27,6 +38,28 @@ bool ReadHeader(const std::string& FileName, TagInfo& Tag) noexcept;
 std::int32_t ComputeTagSize(const TagInfo& Tag) noexcept;
 // The frame walk of a version 3 tag; fills FrameValues, never fails to the caller.
 void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept;
+
+// Header bytes: "ID3", major version, revision, flags, four size bytes.
+void DecodeTagHeader(std::span<const std::uint8_t, TagHeaderSize> bytes, TagInfo& Tag) noexcept;
+// The index into FrameIds of a frame identifier (exact bytes), or FrameIdCount for others.
+std::size_t FrameIdIndex(ByteSpan id) noexcept;
+// The frame walk of ReadFrames over bytes that hold the start of the file (header included).
+void WalkFrames(ByteSpan fileStart, TagInfo& Tag);
+
+// The value rules, applied to a raw value (a frame's 250-byte buffer, or empty).
+// Text: the encoding byte 1 means UTF-16, decoded; anything else is 8-bit text, trimmed and made
+// UTF-8. Both are trimmed of bytes of 0x20 or less at both ends.
+std::string FrameText(std::string_view raw);
+// The number before the first "/" as the file's track, its low eight bits; 0 when not a number.
+std::uint8_t FrameTrack(std::string_view raw);
+// The text after the last ")" (a leading "(17)" genre reference goes away).
+std::string FrameGenre(std::string_view raw);
+// A "COMM" value: encoding byte, three-byte language, description, zero, text; gives
+// description + zero byte + text, trimmed.
+std::string FrameComment(std::string_view raw);
+// Signed 32-bit conversion of decimal, "$"/"x"/"0x" hexadecimal, with an optional sign; stops at
+// the first zero byte. False for anything else.
+bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;
 
 // The ID3v2 tag at the start of a file; frames are read from version 3 tags only.
 class TID3v2 {

@@ -1,1 +1,290 @@
 #include "audio/MPEGaudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/Bytes.h"
+#include "platform/FileReader.h"
+
+namespace sonikor {
+namespace {
+
+// Codes of the header fields.
+constexpr std::uint8_t Mpeg1 = 3;
+constexpr std::uint8_t LayerI = 3;
+constexpr std::uint8_t LayerII = 2;
+constexpr std::uint8_t LayerIII = 1;
+constexpr std::uint8_t Mono = 3;
+
+using BitRateRow = std::array<std::uint16_t, 16>;
+// kbit/s by bit-rate index; index 0 (free format) and 15 (bad) give 0.
+constexpr BitRateRow NoBitRates{};
+constexpr BitRateRow Mpeg1LayerI{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0};
+constexpr BitRateRow Mpeg1LayerII{0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+constexpr BitRateRow Mpeg1LayerIII{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+constexpr BitRateRow Mpeg2LayerI{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0};
+constexpr BitRateRow Mpeg2LayerIIandIII{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+
+// [version code][layer code]: MPEG 2.5 shares the MPEG 2 rows; reserved codes have no rates.
+constexpr std::array<std::array<BitRateRow, 4>, 4> BitRates{{
+    {NoBitRates, Mpeg2LayerIIandIII, Mpeg2LayerIIandIII, Mpeg2LayerI},  // MPEG 2.5
+    {NoBitRates, NoBitRates, NoBitRates, NoBitRates},                   // reserved
+    {NoBitRates, Mpeg2LayerIIandIII, Mpeg2LayerIIandIII, Mpeg2LayerI},  // MPEG 2
+    {NoBitRates, Mpeg1LayerIII, Mpeg1LayerII, Mpeg1LayerI},             // MPEG 1
+}};
+
+// Hz by [version code][sampling-frequency index]; index 3 is reserved.
+constexpr std::array<std::array<std::uint16_t, 4>, 4> SampleRates{{
+    {11025, 12000, 8000, 0},
+    {0, 0, 0, 0},
+    {22050, 24000, 16000, 0},
+    {44100, 48000, 32000, 0},
+}};
+
+// The longest frame of the standard (MPEG 1 Layer II, 384 kbit/s, 32000 Hz, padded): every
+// candidate position leaves room for a whole frame and the next header behind it.
+constexpr std::size_t LongestFrame = 1729;
+
+// Xing: "Xing", flags (not read), frames at 8, bytes at 12, quality at 119, encoder text at 120.
+constexpr std::size_t XingFrames = 8;
+constexpr std::size_t XingBytes = 12;
+constexpr std::size_t XingQuality = 119;
+constexpr std::size_t XingEncoder = 120;
+// VBRI: "VBRI", version, delay, quality (low byte at 9), bytes at 10, frames at 14.
+constexpr std::size_t VbriQuality = 9;
+constexpr std::size_t VbriBytes = 10;
+constexpr std::size_t VbriFrames = 14;
+
+std::int32_t Signed32(ByteSpan bytes, std::size_t index) noexcept
+{
+    return static_cast<std::int32_t>(BigEndian32(bytes, index));
+}
+
+// Zero-fills the buffer before each read, so a short read leaves nothing of an earlier read.
+bool ReadBlock(platform::FileReader& file, std::int64_t position,
+               std::array<std::uint8_t, SearchBufferSize>& buffer, std::int64_t& got) noexcept
+{
+    buffer.fill(0);
+    if (!file.Seek(position)) {
+        return false;
+    }
+    got = file.Read(buffer.data(), buffer.size());
+    return got >= 0;
+}
+
+TFrameInfo ResetFrameInfo() noexcept
+{
+    // Reserved codes, or for the mode fields a value no header can hold: a reset frame never
+    // describes a real one.
+    TFrameInfo frame;
+    frame.VersionCode = 1;
+    frame.SampleRateIndex = 3;
+    frame.ChannelMode = 4;
+    frame.ModeExtension = 4;
+    frame.EmphasisCode = 2;
+    return frame;
+}
+
+// Half-way cases go to the even neighbour, whatever the floating-point environment says.
+std::int64_t RoundHalfEven(double value) noexcept
+{
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    auto result = static_cast<std::int64_t>(floor);
+    if (fraction > 0.5 || (fraction == 0.5 && result % 2 != 0)) {
+        ++result;
+    }
+    return result;
+}
+
+}  // namespace
+
+bool IsValidHeader(FrameHeaderBytes bytes) noexcept
+{
+    const std::uint8_t versionCode = (bytes[1] >> 3) & 0x3;
+    const std::uint8_t layerCode = (bytes[1] >> 1) & 0x3;
+    const std::uint8_t bitRateIndex = (bytes[2] >> 4) & 0xF;
+    const std::uint8_t sampleRateIndex = (bytes[2] >> 2) & 0x3;
+    const std::uint8_t emphasisCode = bytes[3] & 0x3;
+    return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && versionCode != 1 && layerCode != 0 &&
+           bitRateIndex != 0 && bitRateIndex != 15 && sampleRateIndex != 3 && emphasisCode != 2;
+}
+
+void DecodeHeader(FrameHeaderBytes bytes, TFrameInfo& frame) noexcept
+{
+    std::copy(bytes.begin(), bytes.end(), frame.HeaderBytes.begin());
+    frame.VersionCode = static_cast<std::uint8_t>((bytes[1] >> 3) & 0x3);
+    frame.LayerCode = static_cast<std::uint8_t>((bytes[1] >> 1) & 0x3);
+    frame.HasCrc = (bytes[1] & 0x1) == 0;
+    frame.BitRateIndex = static_cast<std::uint16_t>((bytes[2] >> 4) & 0xF);
+    frame.SampleRateIndex = static_cast<std::uint16_t>((bytes[2] >> 2) & 0x3);
+    frame.Padded = (bytes[2] & 0x2) != 0;
+    frame.PrivateFlag = (bytes[2] & 0x1) != 0;
+    frame.ChannelMode = static_cast<std::uint8_t>((bytes[3] >> 6) & 0x3);
+    frame.ModeExtension = static_cast<std::uint8_t>((bytes[3] >> 4) & 0x3);
+    frame.CopyrightFlag = (bytes[3] & 0x8) != 0;
+    frame.OriginalFlag = (bytes[3] & 0x4) != 0;
+    frame.EmphasisCode = static_cast<std::uint8_t>(bytes[3] & 0x3);
+}
+
+std::uint16_t BitRate(const TFrameInfo& frame) noexcept
+{
+    if (frame.VersionCode >= 4 || frame.LayerCode >= 4 || frame.BitRateIndex >= 16) {
+        return 0;
+    }
+    return BitRates[frame.VersionCode][frame.LayerCode][frame.BitRateIndex];
+}
+
+std::uint16_t SampleRate(const TFrameInfo& frame) noexcept
+{
+    if (frame.VersionCode >= 4 || frame.SampleRateIndex >= 4) {
+        return 0;
+    }
+    return SampleRates[frame.VersionCode][frame.SampleRateIndex];
+}
+
+std::uint8_t PaddingSize(const TFrameInfo& frame) noexcept
+{
+    if (!frame.Padded) {
+        return 0;
+    }
+    return frame.LayerCode == LayerI ? 4 : 1;
+}
+
+std::uint16_t FrameCoefficient(const TFrameInfo& frame) noexcept
+{
+    switch (frame.LayerCode) {
+    case LayerI:
+        return 48;
+    case LayerII:
+        return 144;
+    case LayerIII:
+        return frame.VersionCode == Mpeg1 ? 144 : 72;
+    default:
+        return 0;  // the reserved layer
+    }
+}
+
+std::uint16_t FrameLength(const TFrameInfo& frame) noexcept
+{
+    const std::uint32_t sampleRate = SampleRate(frame);
+    if (sampleRate == 0) {
+        return 0;  // a reserved code: no frame to measure
+    }
+    // The one formula for every layer, Layer I included (the standard counts Layer I in slots
+    // of four bytes; this doesn't).
+    const std::uint32_t length = std::uint32_t{FrameCoefficient(frame)} * BitRate(frame) * 1000 / sampleRate;
+    return static_cast<std::uint16_t>(length + PaddingSize(frame));
+}
+
+std::uint8_t VbrTagOffset(const TFrameInfo& frame) noexcept
+{
+    const bool mono = frame.ChannelMode == Mono;
+    if (frame.VersionCode == Mpeg1) {
+        return mono ? 21 : 36;
+    }
+    return mono ? 13 : 21;
+}
+
+TVbrInfo ReadVbrHeader(std::span<const std::uint8_t> buffer, std::size_t index) noexcept
+{
+    TVbrInfo info;
+    if (BytesEqual(buffer, index, "Xing")) {
+        info.Found = true;
+        info.Signature = {'X', 'i', 'n', 'g'};
+        info.FrameCount = Signed32(buffer, index + XingFrames);
+        info.ByteCount = Signed32(buffer, index + XingBytes);
+        info.Quality = ByteAt(buffer, index + XingQuality);
+        for (std::size_t k = 0; k < info.EncoderText.size(); ++k) {
+            info.EncoderText[k] = static_cast<char>(ByteAt(buffer, index + XingEncoder + k));
+        }
+    } else if (BytesEqual(buffer, index, "VBRI")) {
+        info.Found = true;
+        info.Signature = {'V', 'B', 'R', 'I'};
+        info.Quality = ByteAt(buffer, index + VbriQuality);
+        info.ByteCount = Signed32(buffer, index + VbriBytes);
+        info.FrameCount = Signed32(buffer, index + VbriFrames);
+    }
+    return info;
+}
+
+TFrameInfo FindFirstFrame(std::span<const std::uint8_t, SearchBufferSize> buffer, TVbrInfo& VbrHeader) noexcept
+{
+    TFrameInfo frame;
+    const auto headerAt = [&](std::size_t p) { return FrameHeaderBytes(buffer.data() + p, 4); };
+    for (std::size_t p = 0; p + LongestFrame < SearchBufferSize; ++p) {
+        if (!IsValidHeader(headerAt(p))) {
+            continue;
+        }
+        DecodeHeader(headerAt(p), frame);
+        const std::size_t next = p + FrameLength(frame);
+        // The second header is only tested for validity, not compared with the first.
+        if (next + 4 > SearchBufferSize || !IsValidHeader(headerAt(next))) {
+            continue;
+        }
+        frame.Found = true;
+        frame.Position = static_cast<std::int32_t>(p);
+        frame.Size = FrameLength(frame);
+        frame.ZeroAfterHeader = std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(p + 4),
+                                            buffer.begin() + static_cast<std::ptrdiff_t>(p + 10),
+                                            [](std::uint8_t b) { return b == 0; });
+        VbrHeader = ReadVbrHeader(buffer, p + VbrTagOffset(frame));
+        break;
+    }
+    return frame;
+}
+
+void TMPEGaudio::Reset() noexcept
+{
+    FileLength = 0;
+    VbrHeader = TVbrInfo{};
+    FirstFrame = ResetFrameInfo();
+    ID3v1Tag.Reset();
+    ID3v2Tag.Reset();
+}
+
+bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
+{
+    Reset();
+    bool result = false;
+    if (ID3v1Tag.ReadTag(FileName) && ID3v2Tag.ReadTag(FileName)) {
+        platform::FileReader file;
+        std::array<std::uint8_t, SearchBufferSize> buffer{};
+        std::int64_t got = 0;
+        const std::int64_t tagSize = ID3v2Tag.TagSize;
+        bool read = file.Open(FileName) && file.Size(FileLength) && ReadBlock(file, tagSize, buffer, got);
+        if (read) {
+            FirstFrame = FindFirstFrame(buffer, VbrHeader);
+            if (!FirstFrame.Found && got == static_cast<std::int64_t>(SearchBufferSize)) {
+                // Some files carry junk (or an unknown tag) in front: try the middle of the audio.
+                read = ReadBlock(file, (FileLength - tagSize) / 2, buffer, got);
+                if (read) {
+                    FirstFrame = FindFirstFrame(buffer, VbrHeader);
+                }
+            }
+        }
+        const bool closed = file.Close();
+        result = read && closed;
+        if (!result) {
+            FirstFrame.Found = false;
+        }
+    }
+    if (!FirstFrame.Found) {
+        Reset();
+    }
+    return result;
+}
+
+std::uint16_t TMPEGaudio::AverageBitRate() const noexcept
+{
+    const std::uint16_t coefficient = FrameCoefficient(FirstFrame);
+    if (!VbrHeader.Found || VbrHeader.FrameCount <= 0 || coefficient == 0) {
+        return BitRate(FirstFrame);
+    }
+    const double frameLength = static_cast<double>(VbrHeader.ByteCount) / VbrHeader.FrameCount;
+    const double kbits = (frameLength - PaddingSize(FirstFrame)) * SampleRate(FirstFrame) / coefficient / 1000;
+    // Keep the low 16 bits, as a 16-bit result must.
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(RoundHalfEven(kbits)) & 0xFFFFu);
+}
+
+}  // namespace sonikor

@@ -1,0 +1,103 @@
+#include "audio/TagText.h"
+
+#include <cstdint>
+
+namespace sonikor {
+namespace {
+
+bool IsPadding(char c) noexcept { return static_cast<std::uint8_t>(c) <= 0x20; }
+
+void AppendUtf8(std::string& out, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+constexpr std::uint32_t Replacement = 0xFFFD;
+
+bool IsHighSurrogate(std::uint32_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string_view TrimEnd(std::string_view text) noexcept
+{
+    while (!text.empty() && IsPadding(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view Trim(std::string_view text) noexcept
+{
+    text = TrimEnd(text);
+    while (!text.empty() && IsPadding(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
+{
+    std::size_t i = 0;
+    bool bigEndian = false;
+    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        bigEndian = true;
+        i = 2;
+    } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        i = 2;
+    }
+    const auto unitAt = [&](std::size_t k) -> std::uint32_t {
+        return bigEndian ? (std::uint32_t{bytes[k]} << 8) | bytes[k + 1]
+                         : (std::uint32_t{bytes[k + 1]} << 8) | bytes[k];
+    };
+
+    std::string out;
+    std::uint32_t pendingHigh = 0;  // a high surrogate waiting for its low half
+    std::size_t end = bytes.size();
+    for (; i + 2 <= bytes.size(); i += 2) {
+        const std::uint32_t unit = unitAt(i);
+        if (unit == 0) {
+            end = i + 2;
+            break;
+        }
+        if (pendingHigh != 0) {
+            if (IsLowSurrogate(unit)) {
+                AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                pendingHigh = 0;
+                continue;
+            }
+            AppendUtf8(out, Replacement);
+            pendingHigh = 0;
+        }
+        if (IsHighSurrogate(unit)) {
+            pendingHigh = unit;
+        } else if (IsLowSurrogate(unit)) {
+            AppendUtf8(out, Replacement);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    if (pendingHigh != 0) {
+        AppendUtf8(out, Replacement);
+    }
+    if (used) {
+        *used = end;
+    }
+    return out;
+}
+
+}  // namespace sonikor

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "audio/Bytes.h"
+
+namespace sonikor {
+
+// Tag values are padded with blanks, zero bytes or control bytes: every byte of 0x20 or less
+// counts as padding; bytes of 0x80 and above never do.
+std::string_view TrimEnd(std::string_view text) noexcept;
+std::string_view Trim(std::string_view text) noexcept;
+
+// UTF-16 text as tags store it: an optional byte-order mark (FF FE little-endian, FE FF
+// big-endian; none means little-endian), up to the first 0x0000 unit or the end of bytes, an odd
+// last byte dropped, unpaired surrogates as U+FFFD. Gives UTF-8; used (when not null) receives
+// the number of bytes taken, the 0x0000 unit included.
+std::string DecodeUtf16(ByteSpan bytes, std::size_t* used = nullptr);
+
+}  // namespace sonikor
