@@ -1,1 +1,133 @@
 #include "workflow/AddingFiles.h"
+
+#include <utility>
+
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+
+namespace sonikor {
+namespace {
+
+constexpr char Separator = platform::PathSeparator;
+constexpr std::string_view Mp3Extension = ".mp3";
+constexpr std::string_view Mp3Mask = "*.mp3";
+constexpr std::string_view EveryName = "*.*";
+// Folders with any of these are never searched, nor are their files listed by the subfolder walk.
+constexpr std::uint32_t SkippedInWalk = platform::AttrHidden | platform::AttrSystem | platform::AttrVolumeLabel;
+
+bool EndsWithIgnoreAsciiCase(std::string_view text, std::string_view ending)
+{
+    if (text.size() < ending.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != ending[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != Separator) {
+        folder += Separator;
+    }
+    return folder;
+}
+
+TFileRow MakeRow(const std::string& path)
+{
+    const std::size_t nameStart = path.rfind(Separator) == std::string::npos ? 0 : path.rfind(Separator) + 1;
+    std::string_view name = std::string_view(path).substr(nameStart);
+    if (EndsWithIgnoreAsciiCase(name, Mp3Extension)) {
+        name.remove_suffix(Mp3Extension.size());
+    }
+    TFileRow row;
+    row.BaseFolder = WithSeparator(platform::LowerCase(std::string_view(path).substr(0, nameStart)));
+    row.OriginalName = std::string(name);
+    row.Path = path;
+    return row;
+}
+
+// The extension of a dropped name: from its last "." after its last separator, or empty.
+std::string_view Extension(std::string_view name)
+{
+    const std::size_t nameStart = name.rfind(Separator) == std::string_view::npos ? 0 : name.rfind(Separator) + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < nameStart) {
+        return {};
+    }
+    return name.substr(dot);
+}
+
+void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, const TRenameOptions& options)
+{
+    std::vector<std::string> paths;
+    FindFiles(folder, Mp3Mask, options.Podkatalogi, paths);
+    rows.reserve(rows.size() + paths.size());
+    for (const auto& path : paths) {
+        rows.push_back(MakeRow(path));
+    }
+}
+
+}  // namespace
+
+void AddFileToList(TFileList& list, const std::string& path)
+{
+    list.Append(MakeRow(path));
+}
+
+void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result)
+{
+    // An empty folder name would become "/" and search the whole disk.
+    if (folder.empty()) {
+        return;
+    }
+    const std::string prefix = WithSeparator(folder);
+    for (const auto& entry : platform::ListFolder(prefix, mask)) {
+        if ((entry.Attributes & platform::AttrDirectory) == 0) {
+            result.push_back(prefix + entry.Name);
+        }
+    }
+    if (!recursive) {
+        return;
+    }
+    for (const auto& entry : platform::ListFolder(prefix, EveryName)) {
+        if ((entry.Attributes & SkippedInWalk) != 0) {
+            continue;
+        }
+        // Exactly the folder bit: read-only folders and links to folders are not searched, so a
+        // link can never lead the search in a loop.
+        if (entry.Attributes == platform::AttrDirectory && entry.Name != "." && entry.Name != "..") {
+            FindFiles(prefix + entry.Name, mask, true, result);
+        }
+    }
+}
+
+void AddFolderToList(TFileList& list, const std::string& folder, const TRenameOptions& options)
+{
+    std::vector<TFileRow> rows;
+    AppendFolderRows(rows, folder, options);
+    list.Append(std::move(rows));
+}
+
+void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, const TRenameOptions& options)
+{
+    std::vector<TFileRow> rows;
+    for (const auto& name : names) {
+        if (platform::IsExistingFolder(name)) {
+            AppendFolderRows(rows, name, options);
+        } else if (platform::IsExistingFile(name) && platform::LowerCase(Extension(name)) == Mp3Extension) {
+            rows.push_back(MakeRow(name));
+        }
+    }
+    list.Append(std::move(rows));
+}
+
+}  // namespace sonikor

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Text.h"
+#include "tests/support/TempDir.h"
+#include "tests/workflow/RecordingObserver.h"
+#include "workflow/AddingFiles.h"
+
+namespace sonikor {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+std::vector<std::string> Paths(const TFileList& list)
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        paths.push_back(list.Row(i).Path);
+    }
+    return paths;
+}
+
+TEST(AddFileToList, SplitsThePathIntoFolderAndName)
+{
+    struct Case {
+        std::string path;
+        std::string baseFolder;
+        std::string originalName;
+    } cases[] = {
+        {"/Music/Live.MP3", "/music/", "Live"},
+        {"/music/a.mp3.mp3", "/music/", "a.mp3"},          // only the final ".mp3" goes
+        {"/music/Song.Mp3", "/music/", "Song"},
+        {"/music/notes.txt", "/music/", "notes.txt"},      // held whole
+        {"/music/mp3", "/music/", "mp3"},
+        {"/x.mp3", "/", "x"},
+        {"/Muzyka/ŻÓŁW/Łąka.mp3", "/muzyka/żółw/", "Łąka"},  // national letters lower-cased too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TFileList list;
+        AddFileToList(list, c.path);
+        ASSERT_EQ(list.Count(), 1u);
+        EXPECT_EQ(list.Row(0).BaseFolder, c.baseFolder);
+        EXPECT_EQ(list.Row(0).OriginalName, c.originalName);
+        EXPECT_EQ(list.Row(0).SuggestedName, "");
+        EXPECT_FALSE(list.Row(0).Selected);
+        EXPECT_EQ(list.Row(0).Path, c.path);
+    }
+}
+
+TEST(AddFileToList, AddingAListedFileAgainAddsASecondRow)
+{
+    TFileList list;
+    AddFileToList(list, "/music/a.mp3");
+    AddFileToList(list, "/music/a.mp3");
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{"/music/a.mp3", "/music/a.mp3"}));
+}
+
+// root/ with files, a folder named like an MP3 file, a hidden, a read-only and a linked folder.
+class FolderSearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"b.mp3", "a.MP3", ".hidden.mp3", "notes.txt", "folder.mp3/c.mp3", "sub1/x.mp3",
+                                 "sub1/deep/y.mp3", "sub1/w.txt", "sub2/z.mp3", ".hiddendir/h.mp3", "rodir/r.mp3"}) {
+            WriteFile(Root(name), "x");
+        }
+        ASSERT_EQ(::chmod(Root("rodir").c_str(), 0555), 0);
+        ASSERT_EQ(::symlink(Root("sub2").c_str(), Root("link").c_str()), 0);
+    }
+    std::string Root(const std::string& relative = {}) const
+    {
+        return temp / ("root" + (relative.empty() ? "" : "/" + relative));
+    }
+    std::vector<std::string> Rooted(std::initializer_list<const char*> names) const
+    {
+        std::vector<std::string> paths;
+        for (const char* name : names) {
+            paths.push_back(Root(name));
+        }
+        return paths;
+    }
+    TempDir temp;
+};
+
+TEST_F(FolderSearch, WithoutSubfoldersListsTheFolderOwnFilesHiddenIncluded)
+{
+    std::vector<std::string> found;
+    FindFiles(Root(), "*.mp3", false, found);
+    EXPECT_EQ(found, Rooted({".hidden.mp3", "a.MP3", "b.mp3"}));
+}
+
+TEST_F(FolderSearch, WithSubfoldersGoesDepthFirstFilesBeforeFoldersSkippingHiddenReadOnlyAndLinks)
+{
+    std::vector<std::string> found;
+    FindFiles(Root() + "/", "*.mp3", true, found);  // a final "/" is not doubled
+    EXPECT_EQ(found, Rooted({".hidden.mp3", "a.MP3", "b.mp3", "folder.mp3/c.mp3", "sub1/x.mp3", "sub1/deep/y.mp3",
+                             "sub2/z.mp3"}));
+}
+
+TEST_F(FolderSearch, ThePickedFolderIsAlwaysSearched)
+{
+    for (const char* picked : {".hiddendir", "rodir", "link"}) {
+        SCOPED_TRACE(picked);
+        std::vector<std::string> found;
+        FindFiles(Root(picked), "*.mp3", true, found);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].substr(0, Root(picked).size() + 1), Root(picked) + "/");
+    }
+}
+
+TEST_F(FolderSearch, AddFolderToListReadsPodkatalogiAtTheSearch)
+{
+    TFileList list;
+    TRenameOptions options;
+    options.Podkatalogi = false;
+    AddFolderToList(list, Root("sub1"), options);
+    EXPECT_EQ(Paths(list), Rooted({"sub1/x.mp3"}));
+    options.Podkatalogi = true;
+    AddFolderToList(list, Root("sub1"), options);
+    EXPECT_EQ(Paths(list), Rooted({"sub1/x.mp3", "sub1/x.mp3", "sub1/deep/y.mp3"}));
+    EXPECT_EQ(list.Row(2).BaseFolder, platform::LowerCase(Root("sub1/deep/")));  // the temp name has capitals
+}
+
+TEST_F(FolderSearch, AFolderSearchAppendsItsRowsAtOnce)
+{
+    TFileList list;
+    test::RecordingObserver observer(list);
+    list.SetObserver(&observer);
+    TRenameOptions options;
+    options.Podkatalogi = true;
+    AddFolderToList(list, Root(), options);
+    AddFolderToList(list, Root("notes.txt"), options);  // not a folder: nothing, no notification
+    EXPECT_EQ(observer.Events, (std::vector<std::string>{"append 0-6", "end append 7"}));
+}
+
+TEST_F(FolderSearch, DroppedNamesAreHandledInTheirOrder)
+{
+    WriteFile(Root("UPPER.MP3"), "x");
+    TFileList list;
+    TRenameOptions options;
+    AddDroppedNames(list,
+                    {Root("notes.txt"), Root("sub2"), Root("UPPER.MP3"), Root("missing.mp3"), Root("folder.mp3"),
+                     Root("b.mp3"), Root("sub1/w.txt"), Root("b.mp3")},
+                    options);
+    EXPECT_EQ(Paths(list), Rooted({"sub2/z.mp3", "UPPER.MP3", "folder.mp3/c.mp3", "b.mp3", "b.mp3"}));
+    EXPECT_EQ(list.Row(1).OriginalName, "UPPER");
+}
+
+TEST(DroppedNames, ALongNameIsTakenWhole)
+{
+    TempDir temp;
+    std::string folder = temp.Path();
+    for (int i = 0; i < 4; ++i) {
+        folder += "/" + std::string(90, static_cast<char>('a' + i));
+    }
+    const std::string path = folder + "/" + std::string(200, 'n') + ".mp3";
+    WriteFile(path, "x");
+    ASSERT_GT(path.size(), 255u);
+    TFileList list;
+    AddDroppedNames(list, {path, folder}, TRenameOptions{});
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{path, path}));
+    EXPECT_EQ(list.Row(0).OriginalName, std::string(200, 'n'));
+}
+
+TEST(FindFiles, TheRootFolderIsSearchedWithoutADoubledSeparator)
+{
+    std::vector<std::string> found;
+    FindFiles("/", "*", false, found);
+    if (found.empty()) {
+        GTEST_SKIP() << "no files directly in /";
+    }
+    for (const auto& path : found) {
+        SCOPED_TRACE(path);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_EQ(path[0], '/');
+        EXPECT_NE(path[1], '/');
+    }
+}
+
+TEST(FindFiles, AnUnreadableOrMissingFolderAddsNothing)
+{
+    TempDir temp;
+    std::vector<std::string> found;
+    FindFiles(temp / "missing", "*.mp3", true, found);
+    FindFiles("", "*.mp3", true, found);
+    EXPECT_TRUE(found.empty());
+}
+
+}  // namespace
+}  // namespace sonikor
