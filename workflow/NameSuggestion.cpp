@@ -1,1 +1,124 @@
 #include "workflow/NameSuggestion.h"
+
+#include <climits>
+
+namespace sonikor {
+namespace {
+
+// A value from the tag, cleaned, or the default when the tag leaves it empty.
+std::string Pick(const std::string& fromTag, const std::string& fallback)
+{
+    return fromTag.empty() ? fallback : CleanTagValue(fromTag);
+}
+
+std::string TrackText(std::uint8_t track, const std::string& fallback)
+{
+    return track == 0 ? fallback : std::to_string(track);
+}
+
+// Both tag types name their fields alike; the genre differs (ID3v1 holds a code).
+template <class Tag>
+TPlaceholderValues FromTag(const Tag& tag, const std::string& genre, const TRenameOptions& options)
+{
+    return {Pick(tag.Artist, options.Artysta),
+            Pick(tag.Title, options.Tytul),
+            Pick(tag.Album, options.Album),
+            TrackText(tag.Track, options.NrSciezki),
+            Pick(tag.Year, options.Rok),
+            Pick(genre, options.Gatunek),
+            std::string()};
+}
+
+int ProgressMax(std::size_t count)
+{
+    return count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1);
+}
+
+}  // namespace
+
+std::string FillKey(std::string_view key, const TPlaceholderValues& values)
+{
+    std::string text(key);
+    for (std::size_t step = 0; step < PlaceholderCount; ++step) {
+        const char placeholder[] = {'%', static_cast<char>('1' + step), '\0'};
+        const std::string& value = values[step];
+        const std::size_t zero = value.find('\0');
+        std::string filled;
+        std::size_t from = 0;
+        bool cut = false;
+        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+            filled.append(text, from, at - from);
+            if (zero != std::string::npos) {
+                // The name ends at the zero byte: what follows it, in the value and in the key, is gone.
+                filled.append(value, 0, zero);
+                cut = true;
+                break;
+            }
+            filled += value;
+            from = at + 2;
+        }
+        if (!cut) {
+            filled.append(text, from);
+        }
+        text = std::move(filled);
+    }
+    return text;
+}
+
+std::string CleanTagValue(std::string value)
+{
+    for (char& c : value) {
+        if (c == '\\' || c == '/') {
+            c = '_';
+        }
+    }
+    return value;
+}
+
+std::string BitRateText(std::uint16_t bitRate, bool vbr)
+{
+    return std::to_string(bitRate) + (vbr ? "VBR" : "CBR");
+}
+
+std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options)
+{
+    TPlaceholderValues values;
+    if (analyser.ID3v2Tag.Found) {
+        // The ID3v1 tag is not consulted, even for a value the ID3v2 tag leaves empty.
+        values = FromTag(analyser.ID3v2Tag, analyser.ID3v2Tag.Genre, options);
+    } else if (analyser.ID3v1Tag.Found) {
+        values = FromTag(analyser.ID3v1Tag, analyser.ID3v1Tag.GenreName(), options);
+    } else {
+        return std::nullopt;
+    }
+    values[PlaceholderCount - 1] = BitRateText(analyser.AverageBitRate(), analyser.VbrHeader.Found);
+    return values;
+}
+
+void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages)
+{
+    if (list.Empty()) {
+        return;
+    }
+    const std::string key = options.Klucz;
+    if (key.empty()) {
+        messages.Information(MessageDefineKey);
+        return;
+    }
+    // One analyser serves the whole run.
+    TMPEGaudio analyser;
+    const std::size_t count = list.Count();
+    progress.SetMin(0);
+    progress.SetMax(ProgressMax(count));
+    progress.SetPosition(0);
+    TFileList::Batch batch(list);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TFileRow& row = list.Row(i);
+        analyser.Analyze(row.Path);
+        const auto values = ChooseValues(analyser, options);
+        list.SetSuggestedName(i, values ? FillKey(key, *values) : row.OriginalName);
+        progress.SetPosition(progress.Position() + 1);
+    }
+}
+
+}  // namespace sonikor

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "tests/workflow/FakeFeedback.h"
+#include "tests/workflow/Mp3Builder.h"
+#include "tests/workflow/RecordingObserver.h"
+#include "workflow/AddingFiles.h"
+#include "workflow/NameSuggestion.h"
+
+namespace sonikor {
+namespace {
+
+using namespace std::string_literals;
+using test::Id3v1Fields;
+using test::Mp3Bytes;
+using test::Mp3File;
+using test::RecordingMessages;
+using test::RecordingProgress;
+using test::TempDir;
+using test::WriteFile;
+
+const TPlaceholderValues SampleValues = {"Art", "Tit", "Alb", "7", "1999", "Rock", "128CBR"};
+
+TEST(FillKey, FillsPlaceholdersStepByStep)
+{
+    struct Case {
+        std::string key;
+        TPlaceholderValues values;
+        std::string filled;
+    } cases[] = {
+        {"%1 - %2", SampleValues, "Art - Tit"},
+        {"%7 %6 %5 %4 %3 %2 %1", SampleValues, "128CBR Rock 1999 7 Alb Tit Art"},
+        {"%10", SampleValues, "Art0"},
+        {"%1%1%1", SampleValues, "ArtArtArt"},
+        {"%%1 %8 %0 %% %", SampleValues, "%Art %8 %0 %% %"},
+        {"no placeholder", SampleValues, "no placeholder"},
+        {"", SampleValues, ""},
+        // A later step fills what an earlier one put in; a step never rescans its own value.
+        {"%1", {"X %2", "T", "", "", "", "", ""}, "X T"},
+        {"%2", {"A", "Y %1", "", "", "", "", ""}, "Y %1"},
+        {"%1", {"%1%1", "", "", "", "", "", ""}, "%1%1"},
+        {"%12", {"%", "T", "", "", "", "", ""}, "T"},  // "%" put in before "2" makes a "%2"
+        {"%1%2", {"%", "3", "Z", "", "", "", ""}, "Z"},
+        {"%1 - %2", {"", "T", "", "", "", "", ""}, " - T"},
+        // A value holding a zero byte cuts the name there; later steps work on what is left.
+        {"%1 - %2", {"A\0xyz"s, "T", "", "", "", "", ""}, "A"},
+        {"%2 - %1", {"A\0xyz"s, "T", "", "", "", "", ""}, "T - A"},
+        {"%1 %2 %1", {"A", "\0"s, "", "", "", "", ""}, "A "},
+        {"%3-%1", {"A", "", "\0B"s, "", "", "", ""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(FillKey(c.key, c.values), c.filled);
+    }
+}
+
+TEST(CleanTagValue, SlashesBecomeUnderscores)
+{
+    EXPECT_EQ(CleanTagValue("AC/DC"), "AC_DC");
+    EXPECT_EQ(CleanTagValue("a\\b/c//"), "a_b_c__");
+    EXPECT_EQ(CleanTagValue("Łódź"), "Łódź");
+}
+
+TEST(BitRateText, DecimalAndMode)
+{
+    EXPECT_EQ(BitRateText(128, false), "128CBR");
+    EXPECT_EQ(BitRateText(192, true), "192VBR");
+    EXPECT_EQ(BitRateText(0, false), "0CBR");
+}
+
+// The analyser's fields set by hand: the choice of values apart from the readers.
+struct ChoiceCase {
+    const char* name;
+    void (*prepare)(TMPEGaudio&);
+    std::optional<TPlaceholderValues> values;
+};
+
+TRenameOptions Defaults()
+{
+    TRenameOptions options;
+    options.Artysta = "dA";
+    options.Tytul = "d/T";  // a default is used as it stands
+    options.Album = "dAl";
+    options.NrSciezki = "dN";
+    options.Rok = "dR";
+    options.Gatunek = "dG";
+    return options;
+}
+
+TEST(ChooseValues, TakesEachValueFromTheChosenTagOrItsDefault)
+{
+    const ChoiceCase cases[] = {
+        {"no tag", [](TMPEGaudio&) {}, std::nullopt},
+        {"ID3v2 full",
+         [](TMPEGaudio& a) {
+             a.ID3v2Tag.Found = true;
+             a.ID3v2Tag.Artist = "AC/DC";
+             a.ID3v2Tag.Title = "T\\1";
+             a.ID3v2Tag.Album = "Al";
+             a.ID3v2Tag.Track = 7;
+             a.ID3v2Tag.Year = "1980";
+             a.ID3v2Tag.Genre = "Hard/Rock";
+         },
+         TPlaceholderValues{"AC_DC", "T_1", "Al", "7", "1980", "Hard_Rock", "0CBR"}},
+        {"ID3v2 empty values do not fall back to ID3v1",
+         [](TMPEGaudio& a) {
+             a.ID3v2Tag.Found = true;
+             a.ID3v1Tag.Found = true;
+             a.ID3v1Tag.Artist = "v1";
+             a.ID3v1Tag.Title = "v1";
+             a.ID3v1Tag.Track = 3;
+             a.ID3v1Tag.GenreCode = 0;
+         },
+         TPlaceholderValues{"dA", "d/T", "dAl", "dN", "dR", "dG", "0CBR"}},
+        {"ID3v1 with genre 0 and track 255",
+         [](TMPEGaudio& a) {
+             a.ID3v1Tag.Found = true;
+             a.ID3v1Tag.Artist = "A/B";
+             a.ID3v1Tag.Year = "2001";
+             a.ID3v1Tag.Track = 255;
+             a.ID3v1Tag.GenreCode = 0;
+         },
+         TPlaceholderValues{"A_B", "d/T", "dAl", "255", "2001", "Blues", "0CBR"}},
+        {"ID3v1 genre 148 and track 0",
+         [](TMPEGaudio& a) {
+             a.ID3v1Tag.Found = true;
+             a.ID3v1Tag.GenreCode = 148;
+         },
+         TPlaceholderValues{"dA", "d/T", "dAl", "dN", "dR", "dG", "0CBR"}},
+        {"ID3v1 genre 255",
+         [](TMPEGaudio& a) {
+             a.ID3v1Tag.Found = true;
+             a.ID3v1Tag.GenreCode = 255;
+         },
+         TPlaceholderValues{"dA", "d/T", "dAl", "dN", "dR", "dG", "0CBR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMPEGaudio analyser;
+        c.prepare(analyser);
+        EXPECT_EQ(ChooseValues(analyser, Defaults()), c.values);
+    }
+}
+
+// Real files through the whole run.
+class Suggest : public ::testing::Test {
+protected:
+    std::string Add(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = temp / name;
+        WriteFile(path, bytes);
+        AddFileToList(list, path);
+        return path;
+    }
+    std::vector<std::string> Suggestions() const
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            names.push_back(list.Row(i).SuggestedName);
+        }
+        return names;
+    }
+    void Run() { SuggestNames(list, options, progress, messages); }
+
+    TempDir temp;
+    TFileList list;
+    TRenameOptions options;
+    RecordingProgress progress;
+    RecordingMessages messages;
+};
+
+TEST_F(Suggest, TheRoadOfOneFile)
+{
+    Add("Live.MP3", test::TaggedMp3("A", "T"));
+    EXPECT_EQ(list.Row(0).OriginalName, "Live");
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"A - T"}));
+    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_EQ(progress.Calls, (std::vector<std::string>{"min 0", "max 0", "position 0", "position 1"}));
+}
+
+TEST_F(Suggest, ChoosesTheTagAndFillsTheKey)
+{
+    Mp3File both;
+    both.HasV2 = true;
+    both.V2Frames = {{"TPE1", "A"}, {"TIT2", ""}};
+    both.V1 = Id3v1Fields{"T1", "A1", "", "", 0, 0};
+    Mp3File v24 = both;
+    v24.V2Version = 4;
+    v24.V2Frames = {{"TPE1", "A"}, {"TIT2", "T"}};
+    Mp3File v1Only;
+    v1Only.V1 = Id3v1Fields{"Title", "AC/DC", "Album", "1999", 5, 148};
+    Mp3File noTag;
+    Mp3File noAudio = both;
+    noAudio.AudioFrames = 0;
+    Mp3File vbr;
+    vbr.HasV2 = true;
+    vbr.Xing = std::make_pair(100, 62694);  // 626.94 bytes a frame: 192 kbit/s
+    Mp3File track;
+    track.HasV2 = true;
+    track.V2Frames = {{"TRCK", "07/12"}, {"TCON", "(17)Rock"}, {"TYER", "1999"}};
+
+    options.Klucz = "%1|%2|%3|%4|%5|%6|%7";
+    options.Artysta = "";
+    Add("both.mp3", Mp3Bytes(both));
+    Add("v24.mp3", Mp3Bytes(v24));
+    Add("v1.mp3", Mp3Bytes(v1Only));
+    Add("Untagged.Mp3", Mp3Bytes(noTag));
+    Add("noaudio.mp3", Mp3Bytes(noAudio));
+    Add("vbr.mp3", Mp3Bytes(vbr));
+    Add("track.mp3", Mp3Bytes(track));
+    AddFileToList(list, temp / "missing.mp3");
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{
+                                 "A|Bez tytułu|Bez tytułu|0|0000|Nieznany|128CBR",  // ID3v1 not consulted
+                                 "|Bez tytułu|Bez tytułu|0|0000|Nieznany|128CBR",   // v2.4: all defaults
+                                 "AC_DC|Title|Album|5|1999|Nieznany|128CBR",
+                                 "Untagged",
+                                 "noaudio",
+                                 "|Bez tytułu|Bez tytułu|0|0000|Nieznany|192VBR",
+                                 "|Bez tytułu|Bez tytułu|7|1999|Rock|128CBR",
+                                 "missing",
+                             }));
+}
+
+TEST_F(Suggest, AKeyWithoutPlaceholdersNamesEveryTaggedFileAlike)
+{
+    options.Klucz = "same";
+    Add("a.mp3", test::TaggedMp3("A", "T"));
+    Add("b.mp3", Mp3Bytes(Mp3File{}));
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"same", "b"}));
+}
+
+TEST_F(Suggest, EveryRowIsOverwrittenAndTheSelectionStays)
+{
+    Add("a.mp3", test::TaggedMp3("A", "T"));
+    Add("b.mp3", test::TaggedMp3("B", "U"));
+    Add("c.mp3", test::TaggedMp3("C", "V"));
+    list.SetSelected(1, true);
+    list.SetSuggestedName(0, "edited by hand");
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"A - T", "B - U", "C - V"}));
+    EXPECT_EQ(list.SelectedCount(), 1u);
+    EXPECT_TRUE(list.Row(1).Selected);
+    EXPECT_EQ(progress.Calls, (std::vector<std::string>{"min 0", "max 2", "position 0", "position 1", "position 2",
+                                                        "position 3"}));
+}
+
+TEST_F(Suggest, ARunReportsItsNamesOnce)
+{
+    Add("a.mp3", test::TaggedMp3("A", "T"));
+    Add("b.mp3", test::TaggedMp3("B", "U"));
+    test::RecordingObserver observer(list);
+    list.SetObserver(&observer);
+    Run();
+    EXPECT_EQ(observer.Events, (std::vector<std::string>{"names 0-1"}));
+}
+
+TEST_F(Suggest, AnEmptyKeyShowsItsMessageAndTouchesNothing)
+{
+    Add("a.mp3", test::TaggedMp3("A", "T"));
+    list.SetSuggestedName(0, "kept");
+    options.Klucz = "";
+    Run();
+    EXPECT_EQ(messages.Texts, (std::vector<std::string>{MessageDefineKey}));
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"kept"}));
+    EXPECT_TRUE(progress.Calls.empty());
+}
+
+TEST_F(Suggest, AKeyOfBlanksIsUsed)
+{
+    Add("a.mp3", test::TaggedMp3("A", "T"));
+    options.Klucz = " ";
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{" "}));
+}
+
+TEST_F(Suggest, AnEmptyListDoesNothingEvenWithoutKey)
+{
+    options.Klucz = "";
+    Run();
+    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(progress.Calls.empty());
+}
+
+TEST_F(Suggest, TheAnalysisUsesTheExactPath)
+{
+    // On a case-sensitive file system the lower-cased folder names no file.
+    Add("Folder/Song.MP3", test::TaggedMp3("A", "T"));
+    ASSERT_NE(list.Row(0).BaseFolder + "song.mp3", list.Row(0).Path);
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"A - T"}));
+}
+
+}  // namespace
+}  // namespace sonikor
