@@ -1,1 +1,193 @@
 #include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Text.h"
+#include "platform/Utf8.h"
+
+namespace sonikor::platform {
+namespace {
+
+// A name or mask as a sequence of characters compared without regard to case: each valid UTF-8
+// character by its simple lower case, each byte of an invalid sequence as a value of its own
+// above the Unicode range, so it matches only itself (or "?").
+constexpr char32_t AnyRun = 0xFFFFFFFF;
+constexpr char32_t AnyOne = 0xFFFFFFFE;
+constexpr char32_t InvalidByteBase = 0x110000;
+
+void Fold(std::string_view text, bool isMask, std::vector<char32_t>& out)
+{
+    out.clear();
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = DecodeUtf8(text, pos);
+        if (!c.Valid) {
+            out.push_back(InvalidByteBase + static_cast<unsigned char>(text[pos]));
+        } else if (isMask && c.Code == '*') {
+            out.push_back(AnyRun);
+        } else if (isMask && c.Code == '?') {
+            out.push_back(AnyOne);
+        } else {
+            out.push_back(SimpleLowerCase(c.Code));
+        }
+        pos += c.Length;
+    }
+}
+
+// Wildcard match with backtracking to the last "*" only: linear in practice, never exponential.
+bool Matches(const std::vector<char32_t>& name, const std::vector<char32_t>& mask)
+{
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starM = mask.size();
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == AnyOne || mask[m] == name[n])) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == AnyRun) {
+            starM = m++;
+            starN = n;
+        } else if (starM != mask.size()) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == AnyRun) {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+class CompiledMask {
+public:
+    explicit CompiledMask(std::string_view mask) : everything(mask == "*.*" || mask == "*")
+    {
+        Fold(mask, true, units);
+    }
+
+    bool Matches(std::string_view name)
+    {
+        if (everything) {
+            return true;
+        }
+        Fold(name, false, nameUnits);
+        return platform::Matches(nameUnits, units);
+    }
+
+private:
+    bool everything;
+    std::vector<char32_t> units;
+    std::vector<char32_t> nameUnits;  // reused for every name
+};
+
+bool IsDot(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+
+std::uint32_t ReadOnlyBit(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0 ? AttrReadOnly : 0u; }
+
+// The attribute bits of one entry. The entry type of readdir says most; the file system is asked
+// only for what it doesn't say.
+std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileReadOnly)
+{
+    std::uint32_t attributes = entry.d_name[0] == '.' ? AttrHidden : 0u;
+    unsigned char type = entry.d_type;
+    struct stat info {};
+    bool haveInfo = false;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return attributes;  // vanished meanwhile: listed as a plain file
+        }
+        haveInfo = true;
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_LNK) {
+        // A link to a folder carries the folder bit as well, so the search never enters it.
+        struct stat target {};
+        attributes |= AttrLink;
+        if (::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+            attributes |= AttrDirectory;
+        }
+        return attributes;
+    }
+    if (type == DT_DIR) {
+        attributes |= AttrDirectory;
+    }
+    if (!haveInfo && (type == DT_DIR || fileReadOnly == FileReadOnly::Exact)) {
+        if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return attributes;
+        }
+        haveInfo = true;
+    }
+    if (haveInfo) {
+        attributes |= ReadOnlyBit(info);
+    }
+    return attributes;
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    return CompiledMask(mask).Matches(name);
+}
+
+std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask, FileReadOnly fileReadOnly)
+{
+    std::vector<DirEntry> entries;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return entries;
+    }
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return entries;
+    }
+    CompiledMask compiled(mask);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsDot(entry->d_name) || !compiled.Matches(entry->d_name)) {
+            continue;
+        }
+        entries.push_back({entry->d_name, AttributesOf(dirFd, *entry, fileReadOnly)});
+    }
+    ::closedir(dir);
+
+    // The order of a case-insensitive file system: by the upper-cased name, ties by the bytes.
+    struct Keyed {
+        std::string Key;
+        DirEntry Entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (DirEntry& entry : entries) {
+        std::string key = UpperCase(entry.Name);
+        keyed.push_back({std::move(key), std::move(entry)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.Key != b.Key ? a.Key < b.Key : a.Entry.Name < b.Entry.Name;
+    });
+    entries.clear();
+    for (Keyed& k : keyed) {
+        entries.push_back(std::move(k.Entry));
+    }
+    return entries;
+}
+
+bool IsExistingFolder(const std::string& path) noexcept
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsExistingFile(const std::string& path) noexcept
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace sonikor::platform

@@ -27,10 +27,19 @@ struct DirEntry {
 // case, against the whole (long) name. "*.*" matches every name, with or without a dot.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// Whether ListFolder asks the file system for the read-only bit of entries that are not folders
+// (one extra call per entry; the folder search only ever looks at the bits of folders).
+enum class FileReadOnly { NotAsked, Exact };
+
 // The entries of folder whose names match mask, never "." or "..". Ordered as a case-insensitive
-// file system lists them: by the upper-cased name, ties by the raw bytes. A folder that can't be
-// opened yields nothing.
-std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask);
+// file system lists them: by the upper-cased name (simple upper case, as Text.h maps it), ties by
+// the raw bytes. A folder that can't be opened yields nothing.
+// Bits: AttrDirectory from the entry itself (links are not followed), AttrHidden, and AttrLink for
+// a symbolic link; a link to a folder carries AttrDirectory | AttrLink, a link to anything else
+// (or to nothing) AttrLink alone. AttrReadOnly is exact for folders that are not links; for other
+// entries only with FileReadOnly::Exact (never set with NotAsked), and never on a link.
+std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask,
+                                 FileReadOnly fileReadOnly = FileReadOnly::NotAsked);
 
 // Whether path names an existing folder (links followed).
 bool IsExistingFolder(const std::string& path) noexcept;
@@ -42,6 +51,8 @@ bool IsExistingFile(const std::string& path) noexcept;
 // only the letter case of the name is performed. Across file systems the file is copied to a
 // temporary name in the target folder, flushed, given its name without replacing, and only then
 // is the source removed; on any failure the source stays as it was and no partial file remains.
+// Only a regular file is copied (its mode and times kept where the target file system can hold
+// them); when the source can't be removed after the copy, both files stay and the move fails.
 bool MoveFileNoReplace(const std::string& from, const std::string& to) noexcept;
 
 // Replaces the whole content of path so that a crash or a full disk leaves either the old file or

@@ -20,6 +20,7 @@ int RealRenameat2(int oldDirFd, const char* oldPath, int newDirFd, const char* n
 
 constexpr Syscalls Real = {
     RealOpen, RealOpenAt, ::read, ::write, ::fsync, ::close, RealRenameat2, ::rename, ::link, ::unlink,
+    ::fstat, ::lstat, ::fchmod, ::futimens,
 };
 
 Syscalls current = Real;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 namespace sonikor::platform {
 
@@ -17,6 +19,10 @@ struct Syscalls {
     int (*Rename)(const char* oldPath, const char* newPath);
     int (*Link)(const char* oldPath, const char* newPath);
     int (*Unlink)(const char* path);
+    int (*Fstat)(int fd, struct stat* info);
+    int (*Lstat)(const char* path, struct stat* info);
+    int (*Fchmod)(int fd, mode_t mode);
+    int (*Futimens)(int fd, const struct timespec times[2]);
 };
 
 // The table in use; the real system calls unless a test replaced them.
