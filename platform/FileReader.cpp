@@ -24,12 +24,14 @@ bool FileReader::Open(const std::string& path) noexcept
     if (fd < 0) {
         return false;
     }
+    // A regular file only: a device or socket named *.mp3 is refused like a FIFO.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;
     }
     handle = fd;
+    size = static_cast<std::int64_t>(info.st_size);
     position = 0;
     bufferStart = 0;
     bufferLength = 0;
@@ -38,13 +40,12 @@ bool FileReader::Open(const std::string& path) noexcept
 
 bool FileReader::IsOpen() const noexcept { return handle >= 0; }
 
-bool FileReader::Size(std::int64_t& size) noexcept
+bool FileReader::Size(std::int64_t& result) noexcept
 {
-    struct stat info {};
-    if (!IsOpen() || ::fstat(Fd(handle), &info) != 0) {
+    if (!IsOpen()) {
         return false;
     }
-    size = static_cast<std::int64_t>(info.st_size);
+    result = size;
     return true;
 }
 
@@ -59,24 +60,19 @@ bool FileReader::Seek(std::int64_t newPosition) noexcept
 
 bool FileReader::Fill(std::int64_t at) noexcept
 {
+    // One read: a short count is the end of the file, or the next call simply refills from there.
     bufferStart = at;
     bufferLength = 0;
-    while (bufferLength < BufferSize) {
-        const ssize_t got = ::pread(Fd(handle), buffer + bufferLength, BufferSize - bufferLength,
-                                    static_cast<off_t>(at) + static_cast<off_t>(bufferLength));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            bufferLength = 0;
+    for (;;) {
+        const ssize_t got = ::pread(Fd(handle), buffer, BufferSize, static_cast<off_t>(at));
+        if (got >= 0) {
+            bufferLength = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (errno != EINTR) {
             return false;
         }
-        if (got == 0) {
-            break;
-        }
-        bufferLength += static_cast<std::size_t>(got);
     }
-    return true;
 }
 
 std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept

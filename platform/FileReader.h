@@ -23,8 +23,8 @@ public:
     // Opens the file for reading only, letting other programs read and write it meanwhile.
     bool Open(const std::string& path) noexcept;
     bool IsOpen() const noexcept;
-    // The file's size in bytes.
-    bool Size(std::int64_t& size) noexcept;
+    // The file's size in bytes when it was opened.
+    bool Size(std::int64_t& result) noexcept;
     // Sets the read position (from the start of the file); a position beyond the end is allowed
     // and makes the next read return 0 bytes. A negative position fails.
     bool Seek(std::int64_t position) noexcept;
@@ -39,6 +39,7 @@ private:
     bool Fill(std::int64_t at) noexcept;
 
     std::intptr_t handle = -1;
+    std::int64_t size = 0;
     std::int64_t position = 0;
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;   // valid bytes in buffer
