@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/Syscalls.h"
+#include "platform/Text.h"
+#include "tests/support/TempDir.h"
+
+namespace sonikor::platform {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::string Bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+// ---- Faults injected through the system-call table ----
+
+struct Faults {
+    int Renameat2Errno = 0;      // renameat2 refused with this errno
+    int LinkErrno = 0;           // link refused with this errno
+    int RenameErrno = 0;         // plain rename refused with this errno
+    std::string CrossDeviceFrom; // moves of this path report another file system
+    bool CaseInsensitive = false;
+    long WriteSpace = -1;        // bytes that fit before write fails with ENOSPC (-1: no limit)
+    std::size_t WriteChunk = 0;  // most bytes one write takes (0: no limit)
+    int FsyncErrno = 0;          // fsync of the exclusively created file fails
+    int CloseErrno = 0;          // close of the exclusively created file fails
+    std::string UnlinkRefused;   // unlink of this path fails with EACCES
+    // What happened.
+    int LinkCalls = 0;
+    int ExclusiveOpens = 0;
+    int Renames = 0;
+    int ExclusiveFd = -1;
+};
+
+Faults faults;
+
+std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The entry that a case-insensitive file system would find for path.
+std::string FindIgnoringCase(const std::string& path)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(path), ec)) {
+        if (EqualsIgnoreCase(entry.path().filename().string(), Name(path))) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+bool Fail(int error)
+{
+    errno = error;
+    return true;
+}
+
+bool Refused(const char* from, const char* to, int injected)
+{
+    if (!faults.CrossDeviceFrom.empty() && faults.CrossDeviceFrom == from) {
+        return Fail(EXDEV);
+    }
+    if (injected != 0) {
+        return Fail(injected);
+    }
+    return faults.CaseInsensitive && !FindIgnoringCase(to).empty() && Fail(EEXIST);
+}
+
+int FakeRenameat2(int oldDir, const char* from, int newDir, const char* to, unsigned flags)
+{
+    return Refused(from, to, faults.Renameat2Errno) ? -1 : RealSyscalls().Renameat2(oldDir, from, newDir, to, flags);
+}
+
+int FakeLink(const char* from, const char* to)
+{
+    ++faults.LinkCalls;
+    return Refused(from, to, faults.LinkErrno) ? -1 : RealSyscalls().Link(from, to);
+}
+
+int FakeRename(const char* from, const char* to)
+{
+    ++faults.Renames;
+    if ((!faults.CrossDeviceFrom.empty() && faults.CrossDeviceFrom == from && Fail(EXDEV)) ||
+        (faults.RenameErrno != 0 && Fail(faults.RenameErrno))) {
+        return -1;
+    }
+    return RealSyscalls().Rename(from, to);
+}
+
+int FakeOpen(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_EXCL) != 0) {
+        ++faults.ExclusiveOpens;
+        if (faults.CaseInsensitive && !FindIgnoringCase(path).empty()) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+    const int fd = RealSyscalls().Open(path, flags, mode);
+    if ((flags & O_EXCL) != 0) {
+        faults.ExclusiveFd = fd;
+    }
+    return fd;
+}
+
+ssize_t FakeWrite(int fd, const void* data, size_t count)
+{
+    if (faults.WriteChunk != 0) {
+        count = std::min(count, faults.WriteChunk);
+    }
+    if (faults.WriteSpace >= 0) {
+        if (faults.WriteSpace == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        count = std::min(count, static_cast<size_t>(faults.WriteSpace));
+        faults.WriteSpace -= static_cast<long>(count);
+    }
+    return RealSyscalls().Write(fd, data, count);
+}
+
+int FakeFsync(int fd)
+{
+    if (fd == faults.ExclusiveFd && faults.FsyncErrno != 0) {
+        errno = faults.FsyncErrno;
+        return -1;
+    }
+    return RealSyscalls().Fsync(fd);
+}
+
+int FakeClose(int fd)
+{
+    const int result = RealSyscalls().Close(fd);
+    if (fd == faults.ExclusiveFd && faults.CloseErrno != 0) {
+        errno = faults.CloseErrno;
+        return -1;
+    }
+    return result;
+}
+
+int FakeUnlink(const char* path)
+{
+    if (faults.UnlinkRefused == path) {
+        errno = EACCES;
+        return -1;
+    }
+    return RealSyscalls().Unlink(path);
+}
+
+int FakeLstat(const char* path, struct stat* info)
+{
+    if (faults.CaseInsensitive) {
+        const std::string found = FindIgnoringCase(path);
+        if (!found.empty()) {
+            return RealSyscalls().Lstat(found.c_str(), info);
+        }
+    }
+    return RealSyscalls().Lstat(path, info);
+}
+
+Syscalls FakeSyscalls()
+{
+    Syscalls fake = RealSyscalls();
+    fake.Renameat2 = FakeRenameat2;
+    fake.Link = FakeLink;
+    fake.Rename = FakeRename;
+    fake.Open = FakeOpen;
+    fake.Write = FakeWrite;
+    fake.Fsync = FakeFsync;
+    fake.Close = FakeClose;
+    fake.Unlink = FakeUnlink;
+    fake.Lstat = FakeLstat;
+    return fake;
+}
+
+class Move : public ::testing::Test {
+protected:
+    void SetUp() override { faults = Faults{}; }
+
+    TempDir dir;
+    std::string a = dir / "a.mp3";
+    std::string b = dir / "b.mp3";
+};
+
+// ---- The real system ----
+
+TEST_F(Move, RenamesWithinItsFolder)
+{
+    WriteFile(a, "A");
+    const ino_t inode = StatOf(a).st_ino;
+    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
+    EXPECT_EQ(ReadFile(b), "A");
+    EXPECT_EQ(StatOf(b).st_ino, inode);
+}
+
+TEST_F(Move, MovesIntoAnotherFolderOfTheSameFileSystem)
+{
+    WriteFile(a, "A");
+    WriteFile(dir / "out/keep", "");
+    EXPECT_TRUE(MoveFileNoReplace(a, dir / "out/A - T.mp3"));
+    EXPECT_FALSE(Exists(a));
+    EXPECT_EQ(ReadFile(dir / "out/A - T.mp3"), "A");
+}
+
+TEST_F(Move, NeverReplacesAnExistingFile)
+{
+    WriteFile(a, "old contents");
+    WriteFile(b, "someone else's file");
+    const auto before = test::Manifest(dir.Path());
+    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(test::Manifest(dir.Path()), before);
+}
+
+TEST_F(Move, CreatesNoFolder)
+{
+    WriteFile(a, "A");
+    EXPECT_FALSE(MoveFileNoReplace(a, dir / "missing/b.mp3"));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(ReadFile(a), "A");
+}
+
+TEST_F(Move, FailsWhenTheSourceIsGone)
+{
+    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
+{
+    WriteFile(a, "A");
+    ::mkdir((dir / "sub").c_str(), 0755);
+    const struct stat before = StatOf(a);
+    for (const std::string& to : {a, dir / "./a.mp3", dir / "sub/../a.mp3", dir.Path() + "//a.mp3"}) {
+        SCOPED_TRACE(to);
+        EXPECT_TRUE(MoveFileNoReplace(a, to));
+        const struct stat after = StatOf(a);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        EXPECT_EQ(ReadFile(a), "A");
+    }
+}
+
+TEST_F(Move, OntoAnotherLinkOfTheSameFileFails)
+{
+    WriteFile(a, "A");
+    std::filesystem::create_directory(dir / "other");
+    ASSERT_EQ(::link(a.c_str(), (dir / "other/a.mp3").c_str()), 0);
+    EXPECT_FALSE(MoveFileNoReplace(a, dir / "other/a.mp3"));
+    EXPECT_TRUE(Exists(a));
+}
+
+TEST_F(Move, ChangesOnlyTheLetterCase)
+{
+    WriteFile(a, "A");
+    EXPECT_TRUE(MoveFileNoReplace(a, dir / "A.MP3"));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"A.MP3"});
+}
+
+TEST_F(Move, KeepsTheNameBytesExactly)
+{
+    const std::string odd = dir / "\xFF\x01 line\nbreak.mp3";
+    WriteFile(odd, "A");
+    EXPECT_TRUE(MoveFileNoReplace(odd, dir / "Zażółć \xFE.mp3"));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Zażółć \xFE.mp3"});
+}
+
+// Another file system: /dev/shm is a tmpfs on most systems, the temporary folder usually is not.
+class MoveAcross : public Move {
+protected:
+    void SetUp() override
+    {
+        Move::SetUp();
+        char pattern[] = "/dev/shm/sonikor-test-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            GTEST_SKIP() << "no /dev/shm to move from";
+        }
+        shm = pattern;
+        struct stat s {};
+        struct stat t {};
+        if (::stat(shm.c_str(), &s) != 0 || ::stat(dir.Path().c_str(), &t) != 0 || s.st_dev == t.st_dev) {
+            GTEST_SKIP() << "/dev/shm and " << dir.Path() << " are on the same file system";
+        }
+    }
+    void TearDown() override
+    {
+        if (!shm.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(shm, ec);
+        }
+    }
+
+    std::string shm;
+};
+
+TEST_F(MoveAcross, CopiesKeepingModeAndTimesThenRemovesTheSource)
+{
+    const std::string from = shm + "/a.mp3";
+    const std::string contents = Bytes(300 * 1024 + 17);
+    WriteFile(from, contents);
+    ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
+    const timespec times[2] = {{1000000000, 5}, {1200000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, from.c_str(), times, 0), 0);
+
+    EXPECT_TRUE(MoveFileNoReplace(from, b));
+    EXPECT_FALSE(Exists(from));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
+    EXPECT_EQ(ReadFile(b), contents);
+    const struct stat info = StatOf(b);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(info.st_mtim.tv_nsec, 123456789);
+}
+
+TEST_F(MoveAcross, NeverReplacesAnExistingFileAndLeavesNoTemporary)
+{
+    const std::string from = shm + "/a.mp3";
+    WriteFile(from, "new");
+    WriteFile(b, "existing");
+    EXPECT_FALSE(MoveFileNoReplace(from, b));
+    EXPECT_EQ(ReadFile(from), "new");
+    EXPECT_EQ(ReadFile(b), "existing");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
+}
+
+TEST_F(MoveAcross, CreatesNoFolder)
+{
+    const std::string from = shm + "/a.mp3";
+    WriteFile(from, "new");
+    EXPECT_FALSE(MoveFileNoReplace(from, dir / "missing/b.mp3"));
+    EXPECT_EQ(ReadFile(from), "new");
+    EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+TEST_F(MoveAcross, ADiskTooSmallLeavesTheSourceWholeAndNoPartialFile)
+{
+    const std::string small = dir / "small";
+    ::mkdir(small.c_str(), 0755);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "can't mount a small tmpfs (needs root): " << std::strerror(errno);
+    }
+    WriteFile(a, Bytes(400 * 1024));
+    const bool moved = MoveFileNoReplace(a, small + "/a.mp3");
+    const std::vector<std::string> left = Names(small);
+    ::umount(small.c_str());
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(ReadFile(a), Bytes(400 * 1024));
+}
+
+// ---- Fallbacks and failures through the seam ----
+
+TEST_F(Move, WithoutTheNoReplaceFlagLinksThenUnlinks)
+{
+    faults.Renameat2Errno = EINVAL;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, "A");
+    WriteFile(dir / "c.mp3", "C");
+    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_GT(faults.LinkCalls, 0);
+    EXPECT_EQ(ReadFile(b), "A");
+    EXPECT_FALSE(Exists(a));
+
+    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3"));
+    EXPECT_EQ(ReadFile(b), "A");
+    EXPECT_EQ(ReadFile(dir / "c.mp3"), "C");
+    EXPECT_TRUE(MoveFileNoReplace(b, b));
+    EXPECT_EQ(faults.Renames, 0);
+}
+
+TEST_F(Move, WithoutLinksRenamesOntoAReservedName)
+{
+    faults.Renameat2Errno = EINVAL;
+    faults.LinkErrno = EPERM;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, "A");
+    WriteFile(dir / "c.mp3", "C");
+    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(faults.ExclusiveOpens, 1);
+    EXPECT_EQ(faults.Renames, 1);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"b.mp3", "c.mp3"}));
+    EXPECT_EQ(ReadFile(b), "A");
+
+    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3"));
+    EXPECT_EQ(faults.Renames, 1);  // the taken name was never renamed onto
+    EXPECT_EQ(ReadFile(dir / "c.mp3"), "C");
+    EXPECT_TRUE(MoveFileNoReplace(b, b));
+    EXPECT_EQ(ReadFile(b), "A");
+}
+
+TEST_F(Move, AFailedRenameOntoTheReservationRemovesIt)
+{
+    faults.Renameat2Errno = EINVAL;
+    faults.LinkErrno = EPERM;
+    faults.RenameErrno = EACCES;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, "A");
+    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+}
+
+TEST_F(Move, OnACaseInsensitiveFileSystemChangesTheCaseThroughATemporaryName)
+{
+    struct Chain {
+        const char* Name;
+        int Renameat2Errno;
+        int LinkErrno;
+    };
+    for (const Chain& chain : {Chain{"no-replace rename", 0, 0}, Chain{"link", EINVAL, 0},
+                               Chain{"reservation", EINVAL, EPERM}}) {
+        SCOPED_TRACE(chain.Name);
+        TempDir folder;
+        faults = Faults{};
+        faults.CaseInsensitive = true;
+        faults.Renameat2Errno = chain.Renameat2Errno;
+        faults.LinkErrno = chain.LinkErrno;
+        ScopedSyscalls fake(FakeSyscalls());
+        WriteFile(folder / "żółw.mp3", "A");
+        WriteFile(folder / "other.mp3", "O");
+        const ino_t inode = StatOf(folder / "żółw.mp3").st_ino;
+
+        EXPECT_TRUE(MoveFileNoReplace(folder / "żółw.mp3", folder / "ŻÓŁW.mp3"));
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"other.mp3", "ŻÓŁW.mp3"}));
+        EXPECT_EQ(StatOf(folder / "ŻÓŁW.mp3").st_ino, inode);
+
+        EXPECT_TRUE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "ŻÓŁW.mp3"));
+        EXPECT_FALSE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "OTHER.mp3"));
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"other.mp3", "ŻÓŁW.mp3"}));
+        EXPECT_EQ(ReadFile(folder / "other.mp3"), "O");
+    }
+}
+
+TEST_F(Move, ShortWritesStillCopyEverything)
+{
+    faults.CrossDeviceFrom = a;
+    faults.WriteChunk = 1000;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, Bytes(200 * 1024 + 3));
+    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
+    EXPECT_EQ(ReadFile(b), Bytes(200 * 1024 + 3));
+}
+
+TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
+{
+    struct Fault {
+        const char* Name;
+        void (*Set)(Faults&);
+    };
+    const Fault cases[] = {
+        {"disk full halfway", [](Faults& f) { f.WriteSpace = 100 * 1024; }},
+        {"disk full at once", [](Faults& f) { f.WriteSpace = 0; }},
+        {"flush fails", [](Faults& f) { f.FsyncErrno = EIO; }},
+        {"close fails", [](Faults& f) { f.CloseErrno = EIO; }},
+        {"no links, rename refused", [](Faults& f) {
+             f.Renameat2Errno = EINVAL;
+             f.LinkErrno = EPERM;
+             f.RenameErrno = EACCES;
+         }},
+    };
+    const std::string contents = Bytes(300 * 1024);
+    for (const Fault& fault : cases) {
+        SCOPED_TRACE(fault.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        WriteFile(from, contents);
+        WriteFile(folder / "out/keep", "");
+        faults = Faults{};
+        faults.CrossDeviceFrom = from;
+        fault.Set(faults);
+        ScopedSyscalls fake(FakeSyscalls());
+        EXPECT_FALSE(MoveFileNoReplace(from, folder / "out/b.mp3"));
+        EXPECT_EQ(ReadFile(from), contents);
+        EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+    }
+}
+
+TEST_F(Move, ASourceThatCantBeRemovedAfterTheCopyFailsTheMoveAndKeepsBoth)
+{
+    faults.CrossDeviceFrom = a;
+    faults.UnlinkRefused = a;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, "A");
+    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(ReadFile(a), "A");
+    EXPECT_EQ(ReadFile(b), "A");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(Move, CopiesOnlyRegularFiles)
+{
+    faults.CrossDeviceFrom = a;
+    ScopedSyscalls fake(FakeSyscalls());
+    ASSERT_EQ(::mkfifo(a.c_str(), 0644), 0);  // would block a reader that waits for a writer
+    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+}
+
+}  // namespace
+}  // namespace sonikor::platform
