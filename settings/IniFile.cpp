@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -38,110 +39,6 @@ bool SameName(std::string_view a, std::string_view b)
         }
     }
     return true;
-}
-
-// One line of the file: its text [Begin, End) and its line ending [End, Next).
-struct Line {
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    std::size_t Next = 0;
-};
-
-enum class LineKind { Other, Section, Key };
-
-// What a line means. Name and Value point into the content.
-struct ParsedLine {
-    LineKind Kind = LineKind::Other;
-    std::string_view Name;   // section or key name, trimmed
-    std::string_view Value;  // the key's value, trimmed, quotes still on
-    bool Blank = false;      // nothing but blanks and tabs
-};
-
-std::vector<Line> SplitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    std::size_t pos = content.starts_with(Bom) ? Bom.size() : 0;
-    while (pos < content.size()) {
-        Line line;
-        line.Begin = pos;
-        while (pos < content.size() && content[pos] != '\n' && content[pos] != '\r') {
-            ++pos;
-        }
-        line.End = pos;
-        if (pos < content.size()) {
-            pos += (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n') ? 2U : 1U;
-        }
-        line.Next = pos;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-ParsedLine Parse(std::string_view content, const Line& line)
-{
-    std::string_view text = content.substr(line.Begin, line.End - line.Begin);
-    // The classic functions see C strings: a zero byte ends the line.
-    text = text.substr(0, text.find('\0'));
-    text = Trim(text);
-    ParsedLine parsed;
-    parsed.Blank = text.empty();
-    if (text.starts_with('[')) {
-        text.remove_prefix(1);
-        parsed.Kind = LineKind::Section;
-        parsed.Name = Trim(text.substr(0, text.find(']')));
-        return parsed;
-    }
-    if (text.starts_with(';')) {
-        return parsed;
-    }
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        return parsed;
-    }
-    parsed.Name = Trim(text.substr(0, equals));
-    parsed.Value = Trim(text.substr(equals + 1));
-    if (!parsed.Name.empty()) {
-        parsed.Kind = LineKind::Key;
-    }
-    return parsed;
-}
-
-// Where a section and a key lie in the file. Only the first section of that name counts, and in
-// it only the first key of that name.
-struct Location {
-    std::optional<std::size_t> SectionLine;
-    std::optional<std::size_t> KeyLine;
-    std::size_t LastFilledLine = 0;  // the section's last non-blank line (its header at least)
-    ParsedLine Key;
-};
-
-Location Find(std::string_view content, const std::vector<Line>& lines, std::string_view section, std::string_view key)
-{
-    Location found;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ParsedLine parsed = Parse(content, lines[i]);
-        if (parsed.Kind == LineKind::Section) {
-            if (found.SectionLine) {
-                break;
-            }
-            if (SameName(parsed.Name, section)) {
-                found.SectionLine = i;
-                found.LastFilledLine = i;
-            }
-            continue;
-        }
-        if (!found.SectionLine) {
-            continue;
-        }
-        if (!parsed.Blank) {
-            found.LastFilledLine = i;
-        }
-        if (!found.KeyLine && parsed.Kind == LineKind::Key && SameName(parsed.Name, key)) {
-            found.KeyLine = i;
-            found.Key = parsed;
-        }
-    }
-    return found;
 }
 
 std::string_view Unquote(std::string_view value)
@@ -256,17 +153,6 @@ std::string Encode(std::string_view value)
     return std::string(value);
 }
 
-// The file's own line ending (that of its first line), LF for a file that has none yet.
-std::string_view LineEnding(std::string_view content, const std::vector<Line>& lines)
-{
-    for (const Line& line : lines) {
-        if (line.Next > line.End) {
-            return content.substr(line.End, line.Next - line.End);
-        }
-    }
-    return "\n";
-}
-
 }  // namespace
 
 EIniFileException::EIniFileException(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
@@ -275,26 +161,103 @@ TIniFile::TIniFile(std::string path) : fileName(std::move(path)) { Load(); }
 
 bool TIniFile::Load()
 {
+    std::string text;
     bool exists = false;
-    return platform::ReadWholeFile(fileName, content, exists);
+    const bool ok = platform::ReadWholeFile(fileName, text, exists);
+    SetContent(std::move(text));
+    return ok;
+}
+
+void TIniFile::SetContent(std::string newContent)
+{
+    content = std::move(newContent);
+    lines.clear();
+    const std::string_view all(content);
+    std::size_t pos = all.starts_with(Bom) ? Bom.size() : 0;
+    // The next LF and CR, each searched again only once passed, so a huge file is split in one go.
+    std::size_t nextLf = all.find('\n', pos);
+    std::size_t nextCr = all.find('\r', pos);
+    while (pos < all.size()) {
+        TLine line;
+        line.Begin = pos;
+        if (nextLf < pos) {
+            nextLf = all.find('\n', pos);
+        }
+        if (nextCr < pos) {
+            nextCr = all.find('\r', pos);
+        }
+        pos = std::min({nextLf, nextCr, all.size()});
+        line.End = pos;
+        if (pos < all.size()) {
+            pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2U : 1U;
+        }
+        line.Next = pos;
+
+        // The classic functions see C strings: a zero byte ends the line.
+        std::string_view text = all.substr(line.Begin, line.End - line.Begin);
+        text = Trim(text.substr(0, text.find('\0')));
+        const auto span = [&all](std::string_view part) { return TSpan{static_cast<std::size_t>(part.data() - all.data()), part.size()}; };
+        line.Blank = text.empty();
+        if (text.starts_with('[')) {
+            text.remove_prefix(1);
+            line.Section = true;
+            line.Name = span(Trim(text.substr(0, text.find(']'))));
+        } else if (!text.starts_with(';')) {
+            const std::size_t equals = text.find('=');
+            if (equals != std::string_view::npos) {
+                const std::string_view name = Trim(text.substr(0, equals));
+                line.Key = !name.empty();
+                line.Name = span(name);
+                line.Value = span(Trim(text.substr(equals + 1)));
+            }
+        }
+        lines.push_back(line);
+    }
+}
+
+TIniFile::TLocation TIniFile::Find(std::string_view section, std::string_view key) const
+{
+    TLocation found;
+    for (const TLine& line : lines) {
+        if (line.Section) {
+            if (found.SectionLine) {
+                break;
+            }
+            if (SameName(Text(line.Name), section)) {
+                found.SectionLine = &line;
+                found.LastFilledLine = &line;
+            }
+            continue;
+        }
+        if (!found.SectionLine) {
+            continue;
+        }
+        if (!line.Blank) {
+            found.LastFilledLine = &line;
+        }
+        if (!found.KeyLine && line.Key && SameName(Text(line.Name), key)) {
+            found.KeyLine = &line;
+        }
+    }
+    return found;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const Location found = Find(content, SplitLines(content), section, key);
+    const TLocation found = Find(section, key);
     if (!found.KeyLine) {
         return std::string(defaultValue);
     }
-    return std::string(Limit(Unquote(found.Key.Value)));
+    return std::string(Limit(Unquote(Text(found.KeyLine->Value))));
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
-    const Location found = Find(content, SplitLines(content), section, key);
+    const TLocation found = Find(section, key);
     if (!found.KeyLine) {
         return defaultValue;
     }
-    return ParseInteger(Limit(Unquote(found.Key.Value))).value_or(defaultValue);
+    return ParseInteger(Limit(Unquote(Text(found.KeyLine->Value)))).value_or(defaultValue);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
@@ -307,33 +270,34 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (!IsWritable(section, key, value) || !Load()) {
         throw EIniFileException(fileName);
     }
-    const std::vector<Line> lines = SplitLines(content);
-    const Location found = Find(content, lines, section, key);
-    const std::string_view eol = LineEnding(content, lines);
+    const TLocation found = Find(section, key);
+    // New lines take the file's own line ending (that of its first line), LF in a file without one.
+    std::string eol = "\n";
+    for (const TLine& line : lines) {
+        if (line.Next > line.End) {
+            eol = content.substr(line.End, line.Next - line.End);
+            break;
+        }
+    }
+    const std::string keyLine = std::string(key) + "=" + Encode(value);
     std::string updated = content;
     if (found.KeyLine) {
-        const Line& line = lines[*found.KeyLine];
-        const std::string text = std::string(found.Key.Name) + "=" + Encode(value);
-        updated.replace(line.Begin, line.End - line.Begin, text);
+        const TLine& line = *found.KeyLine;
+        updated.replace(line.Begin, line.End - line.Begin, std::string(Text(line.Name)) + "=" + Encode(value));
     } else if (found.SectionLine) {
-        const Line& last = lines[found.LastFilledLine];
-        std::string text = last.Next == last.End ? std::string(eol) : std::string();
-        text += std::string(key) + "=" + Encode(value) + std::string(eol);
-        updated.insert(last.Next, text);
+        const TLine& last = *found.LastFilledLine;
+        updated.insert(last.Next, (last.Next == last.End ? eol : std::string()) + keyLine + eol);
     } else {
-        std::string text;
         if (!lines.empty()) {
-            const Line& last = lines.back();
+            const TLine& last = lines.back();
             if (last.Next == last.End) {
-                text += eol;
+                updated += eol;
             }
-            if (!Parse(content, last).Blank) {
-                text += eol;
+            if (!last.Blank) {
+                updated += eol;
             }
         }
-        text += "[" + std::string(section) + "]" + std::string(eol);
-        text += std::string(key) + "=" + Encode(value) + std::string(eol);
-        updated += text;
+        updated += "[" + std::string(section) + "]" + eol + keyLine + eol;
     }
     if (updated == content) {
         return;
@@ -341,7 +305,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (!platform::ReplaceFileContents(fileName, updated)) {
         throw EIniFileException(fileName);
     }
-    content = std::move(updated);
+    SetContent(std::move(updated));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonikor {
 
@@ -50,11 +51,39 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
 private:
+    // A piece of content by offsets, so that copies of the object stay valid.
+    struct TSpan {
+        std::size_t Begin = 0;
+        std::size_t Size = 0;
+    };
+    // One line of content and what it holds.
+    struct TLine {
+        std::size_t Begin = 0;  // its text is [Begin, End), its line ending [End, Next)
+        std::size_t End = 0;
+        std::size_t Next = 0;
+        bool Blank = false;    // nothing but blanks and tabs
+        bool Section = false;  // "[name]"
+        bool Key = false;      // "name=value"
+        TSpan Name;   // section or key name, trimmed
+        TSpan Value;  // a key's value, trimmed, quotes still on
+    };
+    // Where a section and a key lie: only the first section of that name counts, and in it only
+    // the first key of that name.
+    struct TLocation {
+        const TLine* SectionLine = nullptr;
+        const TLine* KeyLine = nullptr;
+        const TLine* LastFilledLine = nullptr;  // the section's last non-blank line (its header at least)
+    };
+
     // Reads the file into content; false when it exists but can't be read.
     bool Load();
+    void SetContent(std::string newContent);
+    TLocation Find(std::string_view section, std::string_view key) const;
+    std::string_view Text(TSpan span) const { return std::string_view(content).substr(span.Begin, span.Size); }
 
     std::string fileName;
-    std::string content;  // the file as last read or written
+    std::string content;       // the file as last read or written
+    std::vector<TLine> lines;  // content split into lines
 };
 
 }  // namespace sonikor

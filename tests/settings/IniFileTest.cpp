@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::string_literals;
@@ -304,7 +305,9 @@ TEST_F(IniFileTest, GarbageNeverCrashesAndGivesDefaults)
         EXPECT_EQ(ini.ReadInteger("GlowneOkno", "X1", 3), 3);
         // What the garbage holds is kept when a key is added.
         ini.WriteString("Opcje", "Rok", "1999");
-        const std::string after = test::ReadFile(path);
+        std::string after;
+        bool exists = false;
+        ASSERT_TRUE(platform::ReadWholeFile(path, after, exists));
         EXPECT_EQ(after.substr(0, c.Content.size()), c.Content);
         EXPECT_EQ(TIniFile(path).ReadString("Opcje", "Rok", "d"), "1999");
     }
