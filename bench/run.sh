@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs every benchmark and writes the figures, the plot and a summary to the results folder.
+#   bench/run.sh [RUNS]
+# RUNS is the number of timed runs of each command (default 10; the 100 000-file runs use at
+# most 5). BENCH_BUILD names the build folder (default build-bench in the project's folder).
+# Everything made here (corpora of 1 000, 10 000 and 100 000 files, about 2.5 GB) stays in that
+# folder; the corpora are kept between runs and rebuilt only when the generator changes.
+set -euo pipefail
+
+bench=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$bench")
+runs=${1:-10}
+build=${BENCH_BUILD:-$root/build-bench}
+results=$build/results
+corpus=$build/corpus
+sizes=(1000 10000 100000)
+
+"$bench/setup.sh"
+"$root/tools/setup.sh"
+
+echo "== building the benchmarks (Release) in $build" >&2
+cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" >/dev/null
+bin=$build/bin
+cli=$build/sonikor/bin/sonikor-cli
+
+echo "== corpora" >&2
+for n in "${sizes[@]}"; do
+  python3 "$bench/make_corpus.py" "$corpus/c$n" "$n" --cache "$corpus/tones"
+done
+mkdir -p "$corpus/empty" "$results"
+rm -f "$results"/*.json "$results"/*.txt
+
+# The run's settings: subfolders searched, and a key that fills all seven placeholders, as the
+# TagLib reader's line does.
+key='%4. %1 - %2 [%3, %5, %6, %7]'
+ini=$results/bench.ini
+printf '[Opcje]\nKlucz=%s\nPodkatalogi=1\n' "$key" >"$ini"
+suggest=("$cli" suggest --settings "$ini")
+# hyperfine takes each command as one string.
+line() { printf '%q ' "$@"; }
+
+{
+  echo "date: $(date -u +%Y-%m-%dT%H:%MZ)"
+  echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //') ($(nproc) threads)"
+  echo "kernel: $(uname -r)"
+  echo "file system: $(df -T "$corpus" | awk 'NR == 2 {print $2}')"
+  echo "commit: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+  echo "taglib: $(pkg-config --modversion taglib)"
+  echo "runs: $runs"
+} >"$results/machine.txt"
+
+# Warm cache, no shell in between, several runs each; output goes to /dev/null.
+hyper() {
+  local name=$1 count=$2
+  shift 2
+  hyperfine -N --warmup 2 --runs "$count" --style basic --export-json "$results/$name.json" "$@" >&2
+}
+
+echo "== suggestion vs TagLib vs the I/O floor" >&2
+for n in "${sizes[@]}"; do
+  count=$runs
+  ((n >= 100000 && count > 5)) && count=5
+  hyper "suggest-$n" "$count" \
+    -n suggestion "$(line "${suggest[@]}" "$corpus/c$n")" \
+    -n taglib "$(line "$bin/taglib_reader" "$corpus/c$n")" \
+    -n floor "$(line "$bin/floor" "$corpus/c$n")"
+done
+
+echo "== folder search vs readdir walk (100 000 files)" >&2
+hyper folder-100000 "$runs" \
+  -n folder_search "$(line "$bin/folder_search" "$corpus/c100000")" \
+  -n readdir_walk "$(line "$bin/readdir_walk" "$corpus/c100000")"
+
+echo "== system calls per file (10 000 files)" >&2
+for program in suggestion taglib floor; do
+  case $program in
+    suggestion) command=("${suggest[@]}" "$corpus/c10000") ;;
+    taglib) command=("$bin/taglib_reader" "$corpus/c10000") ;;
+    floor) command=("$bin/floor" "$corpus/c10000") ;;
+  esac
+  if command -v strace >/dev/null; then
+    strace -f -c -o "$results/strace-$program.txt" "${command[@]}" >/dev/null
+  fi
+done
+
+echo "== peak memory (GNU time)" >&2
+peak() {
+  local name=$1
+  shift
+  /usr/bin/time -f '%M' -o "$results/peak-$name.txt" "$@" >/dev/null
+}
+peak suggest-empty "${suggest[@]}" "$corpus/empty"
+for n in "${sizes[@]}"; do
+  peak "suggest-$n" "${suggest[@]}" "$corpus/c$n"
+done
+peak taglib-10000 "$bin/taglib_reader" "$corpus/c10000"
+peak floor-10000 "$bin/floor" "$corpus/c10000"
+find "$corpus/c10000" -iname '*.mp3' >"$results/paths-10000.txt"
+/usr/bin/time -f '%M' -o "$results/peak-analyse-empty.txt" "$bin/analyse" </dev/null >/dev/null
+/usr/bin/time -f '%M' -o "$results/peak-analyse-10000.txt" "$bin/analyse" <"$results/paths-10000.txt" >/dev/null
+"$bin/row_memory" "$corpus/c100000" >"$results/row-memory.json"
+
+if [[ -x "$bin/window_bench" ]]; then
+  echo "== the window with 100 000 rows (offscreen)" >&2
+  work=$build/window-work
+  rm -rf "$work"
+  QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window.txt" \
+    "$bin/window_bench" "$corpus/c100000" "$work" >"$results/window.json"
+  rm -rf "$work"
+fi
+
+python3 "$bench/summarize.py" "$results"
+gnuplot -e "results='$results'" "$bench/plot.gp"
+echo "== done: $results/summary.md and $results/suggest-time.png" >&2
