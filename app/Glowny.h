@@ -1,14 +1,151 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "workflow/Feedback.h"
+#include "workflow/FileList.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QPushButton;
+class QTreeView;
 
 namespace sonikor {
 
-// The main window.
-class TGlowna : public QMainWindow {
+struct TDesktop;
+class TEdycyjna;
+class TFileListModel;
+class TInformacyjna;
+class TOpcjonalna;
+class TProgressBar;
+
+// The main window's client area; a double click on a bare part of it (not on a control) is
+// reported through OnBareDoubleClick.
+class TClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> OnBareDoubleClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The main window: the file list, the progress bar and the button bar. It owns the file list,
+// shows the workflow's information boxes and keeps its placement in section GlowneOkno.
+class TGlowna : public QMainWindow, public IMessages {
     Q_OBJECT
 public:
-    explicit TGlowna(QWidget* parent = nullptr);
+    static constexpr QSize DesignedClientSize{632, 343};
+    static constexpr QSize MinimumOuterSize{640, 370};
+
+    // Restores the placement and column widths from the settings file at iniPath.
+    TGlowna(std::string iniPath, TDesktop& desktop, QWidget* parent = nullptr);
+    ~TGlowna() override;
+
+    // The dialogs are created after the main window; they are handed in once they exist.
+    void SetDialogs(TOpcjonalna& opcjonalna, TInformacyjna& informacyjna, TEdycyjna& edycyjna);
+
+    TFileList& FileList() { return list; }
+    const TFileList& FileList() const { return list; }
+
+    // The folder picker, centred on the screen's work area; the chosen folder or empty text.
+    std::string BrowseForFolder(const QString& title, std::uint32_t flags);
+
+    void Information(const std::string& text) override;
+
+    TClientArea* Client;
+    QTreeView* Lista;
+    TFileListModel* Model;
+    TProgressBar* Postep;
+    QWidget* Narzedzia;
+    QPushButton* DodajPlik;
+    QPushButton* DodajKatalog;
+    QPushButton* SugerujNazwy;
+    QPushButton* ZmienNazwy;
+    QPushButton* Opcje;
+    QPushButton* Informacje;
+    QFileDialog* Otworz;
+    QMenu* Menu;
+    QAction* DodajPlik1;
+    QAction* DodajKatalog1;
+    QAction* N4;
+    QAction* EdytujSugerowanaNazwe1;
+    QAction* N1;
+    QAction* OdwrocZaznaczenie1;
+    QAction* ZaznaczWszystkie1;
+    QAction* N3;
+    QAction* UsunZaznaczone1;
+    QAction* UsunWszystkie1;
+    QAction* N2;
+    QAction* RozmiescKolumny1;
+
+    void DodajPlikClick();
+    void DodajKatalogClick();
+    void SugerujNazwyClick();
+    void ZmienNazwyClick();
+    void OpcjeClick();
+    void InformacjeClick();
+    void EdytujSugerowanaNazwe1Click();
+    void OdwrocZaznaczenie1Click();
+    void ZaznaczWszystkie1Click();
+    void UsunZaznaczone1Click();
+    void UsunWszystkie1Click();
+    void RozmiescKolumny1Click();
+
+    void FormResize();
+    void FormDblClick();
+    // Names dropped on the window, in the order the file manager gave them.
+    void FormDropFiles(const std::vector<std::string>& names);
+    // Writes the placement, the window state and the column widths; runs once, at the end. A
+    // failing write is shown and the program still ends.
+    void FormDestroy();
+
+    // The window's outer rectangle as it is shown in the normal state, also while maximised.
+    QRect NormalOuterGeometry() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateControls();
+    void CreateMenu();
+    // The outer rectangle given in screen coordinates, frame included.
+    void ApplyOuterGeometry(const QRect& outer);
+    // Called whenever the frame may have become known: the minimum size and a pending placement
+    // depend on it.
+    void TakeFrame();
+
+    std::string iniPath;
+    TDesktop& desktop;
+    TFileList list;
+    TOpcjonalna* opcjonalna = nullptr;
+    TInformacyjna* informacyjna = nullptr;
+    TEdycyjna* edycyjna = nullptr;
+
+    QMargins frame;             // around the client area in the normal state; empty until shown
+    QRect restoredOuter;        // the placement restored at creation, applied again once the frame is known
+    bool placementPending = false;
+    bool maximisePending = false;
+    bool saved = false;
 };
+
+// Where the folder picker opens: the work area's halves less the picker's halves, without the
+// work area's own left and top.
+QPoint FolderPickerPosition(const QRect& workArea, const QSize& pickerOuter);
+// The path bytes of a dropped local file's address, byte for byte; empty for any other address.
+std::string LocalPathBytes(const QUrl& url);
 
 }  // namespace sonikor

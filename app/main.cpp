@@ -1,12 +1,32 @@
 #include <QApplication>
+#include <QIcon>
 
+#include "app/Desktop.h"
 #include "app/Glowny.h"
+#include "app/Informacyjny.h"
+#include "app/ProgramInfo.h"
+#include "settings/Opcjonalny.h"
+#include "settings/SettingsFile.h"
+#include "workflow/Edycyjny.h"
 
+// The program takes no arguments of its own; Qt's platform arguments pass through to Qt.
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Sonikor"));
-    sonikor::TGlowna glowna;
+    QApplication::setApplicationName(QString::fromUtf8(sonikor::ProgramTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(sonikor::ProgramTitle));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sonikor/sonikor-32.png")));
+
+    sonikor::TDesktop desktop = sonikor::SystemDesktop();
+    const std::string iniPath = sonikor::SettingsFilePath();
+
+    // The four forms, in this order, each once, living until the end.
+    sonikor::TGlowna glowna(iniPath, desktop);
+    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, desktop);
+    sonikor::TInformacyjna informacyjna(desktop, &glowna);
+    sonikor::TEdycyjna edycyjna(glowna.FileList(), &glowna);
+    glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);
+
     glowna.show();
     return QApplication::exec();
 }

@@ -1,0 +1,179 @@
+#include "app/FileListModel.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+
+#include <array>
+
+#include "app/FormTools.h"
+
+namespace sonikor {
+
+namespace {
+
+constexpr std::array<const char*, TFileListModel::ColumnCount> Headers = {"Katalog bazowy", "Oryginalna nazwa",
+                                                                          "Sugerowana nazwa"};
+
+int ToRow(std::size_t row)
+{
+    return static_cast<int>(row);
+}
+
+QString PathText(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+}  // namespace
+
+TFileListModel::TFileListModel(TFileList& list_, QObject* parent) : QAbstractTableModel(parent), list(list_)
+{
+    list.SetObserver(this);
+}
+
+TFileListModel::~TFileListModel()
+{
+    list.SetObserver(nullptr);
+}
+
+void TFileListModel::BindSelection(QItemSelectionModel* selection_)
+{
+    selection = selection_;
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &TFileListModel::TakeSelection);
+    if (!list.Empty())
+        ShowSelection(0, list.Count() - 1);
+}
+
+int TFileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ToRow(list.Count());
+}
+
+int TFileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TFileListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= ToRow(list.Count()))
+        return {};
+    const TFileRow& row = list.Row(static_cast<std::size_t>(index.row()));
+    switch (index.column()) {
+    case 0:
+        return PathText(row.BaseFolder);
+    case 1:
+        return PathText(row.OriginalName);
+    case 2:
+        return ToQt(row.SuggestedName);
+    default:
+        return {};
+    }
+}
+
+QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf8(Headers[static_cast<std::size_t>(section)]);
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void TFileListModel::BeginAppend(std::size_t first, std::size_t last)
+{
+    changingRows = true;
+    beginInsertRows({}, ToRow(first), ToRow(last));
+}
+
+void TFileListModel::EndAppend()
+{
+    endInsertRows();
+    changingRows = false;
+}
+
+void TFileListModel::BeginRemove(std::size_t first, std::size_t last)
+{
+    changingRows = true;
+    beginRemoveRows({}, ToRow(first), ToRow(last));
+}
+
+void TFileListModel::EndRemove()
+{
+    endRemoveRows();
+    changingRows = false;
+}
+
+void TFileListModel::BeginReset()
+{
+    changingRows = true;
+    beginResetModel();
+}
+
+void TFileListModel::EndReset()
+{
+    endResetModel();
+    changingRows = false;
+    // A reset clears the view's selection; rows that stay selected get it back.
+    if (list.SelectedCount() > 0)
+        ShowSelection(0, list.Count() - 1);
+}
+
+void TFileListModel::RowsChanged(std::size_t first, std::size_t last)
+{
+    emit dataChanged(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1), {Qt::DisplayRole});
+}
+
+void TFileListModel::SelectionChanged(std::size_t first, std::size_t last)
+{
+    if (!takingSelection)
+        ShowSelection(first, last);
+}
+
+void TFileListModel::ShowSelection(std::size_t first, std::size_t last)
+{
+    if (!selection || list.Empty())
+        return;
+    last = std::min(last, list.Count() - 1);
+    QItemSelection runs;
+    std::size_t row = first;
+    while (row <= last) {
+        if (!list.Row(row).Selected) {
+            ++row;
+            continue;
+        }
+        const std::size_t start = row;
+        while (row <= last && list.Row(row).Selected)
+            ++row;
+        runs.select(index(ToRow(start), 0), index(ToRow(row - 1), ColumnCount - 1));
+    }
+    showingSelection = true;
+    const QItemSelection whole(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1));
+    selection->select(whole, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    selection->select(runs, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    showingSelection = false;
+}
+
+void TFileListModel::TakeSelection(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (showingSelection || changingRows)
+        return;
+    takingSelection = true;
+    {
+        TFileList::Batch batch(list);
+        const std::pair<const QItemSelection*, bool> changes[] = {{&deselected, false}, {&selected, true}};
+        for (const auto& [ranges, selectedNow] : changes)
+            for (const QItemSelectionRange& range : *ranges)
+                for (int row = range.top(); row <= range.bottom(); ++row)
+                    if (row < ToRow(list.Count()))
+                        list.SetSelected(static_cast<std::size_t>(row), selectedNow);
+    }
+    takingSelection = false;
+}
+
+}  // namespace sonikor

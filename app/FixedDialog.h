@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+namespace sonikor {
+
+// What the three dialogs share: a fixed client size, no buttons in the title bar, the forms'
+// font, placement over the centre of the main window at every showing, and no key that presses a
+// button for the user (neither Enter nor Escape closes the dialog).
+class TFixedDialog : public QDialog {
+    Q_OBJECT
+public:
+    TFixedDialog(const QString& caption, QSize clientSize, QWidget* mainWindow);
+
+    // Closes the dialog, ending its modal run; it is only hidden and keeps what it holds.
+    void CloseDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace sonikor

@@ -1,0 +1,83 @@
+#include "app/FormTools.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QWidget>
+
+namespace sonikor {
+
+QFont FormFont(int pixelHeight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+void Place(QWidget& control, int left, int top, int width, int height)
+{
+    control.setGeometry(left, top, width, height);
+}
+
+bool GrowToFit(QWidget& control)
+{
+    QSize needed = control.sizeHint();
+    if (auto* label = qobject_cast<QLabel*>(&control); label && !label->wordWrap()) {
+        // A label's size hint includes no margin of its own; measure the lines themselves.
+        const QSize text = label->fontMetrics().size(0, label->text());
+        needed = needed.expandedTo(text);
+    }
+    const QSize grown = control.size().expandedTo(needed);
+    if (grown == control.size())
+        return false;
+    control.resize(grown);
+    return true;
+}
+
+void SetBackground(QWidget& control, QPalette::ColorRole role)
+{
+    QPalette palette = control.palette();
+    const QColor colour = QApplication::palette().color(QPalette::Active, role);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    control.setPalette(palette);
+}
+
+QIcon StandardIcon(QStyle::StandardPixmap picture)
+{
+    return QApplication::style()->standardIcon(picture);
+}
+
+void NameForAccessibility(QWidget& control)
+{
+    control.setAccessibleName(control.objectName());
+}
+
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter)
+{
+    const int top = ownerOuter.top() + ownerOuter.height() / 2 - dialogOuter.height() / 2;
+    const int left = ownerOuter.left() + ownerOuter.width() / 2 - dialogOuter.width() / 2;
+    return {left, top};
+}
+
+QString ToQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text)
+{
+    return text.toStdString();
+}
+
+}  // namespace sonikor
