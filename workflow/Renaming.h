@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -25,10 +26,17 @@ public:
     virtual bool Move(const std::string& from, const std::string& to, std::string& reason) = 0;
 };
 
+// The real move (never replacing a file); a failure is explained afterwards from what is on disk.
+class TSystemMover : public IFileMover {
+public:
+    bool Move(const std::string& from, const std::string& to, std::string& reason) override;
+};
+
 enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done };
 
 // "Zmień nazwy": rows from the last to the first; a row leaves the list only when its move
-// succeeded. report gets every row's outcome in processing order.
+// succeeded (the moved rows leave together at the end of the run, in one pass). A row further down
+// without a suggestion is skipped and stays. report gets every row's outcome in processing order.
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
                           const std::function<void(const TRenameOutcome&)>& report = {});
 // The same with another mover (a dry run).

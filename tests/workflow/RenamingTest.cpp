@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/TempDir.h"
+#include "tests/workflow/FakeFeedback.h"
+#include "tests/workflow/RecordingObserver.h"
+#include "workflow/AddingFiles.h"
+#include "workflow/DryRun.h"
+#include "workflow/Renaming.h"
+
+namespace sonikor {
+namespace {
+
+using test::ContentSet;
+using test::Exists;
+using test::ReadFile;
+using test::RecordingMessages;
+using test::RecordingProgress;
+using test::TempDir;
+using test::WriteFile;
+
+struct Outcome {
+    std::string from;  // relative to the test folder
+    std::string to;
+    bool moved = false;
+    std::string reason;
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out)
+{
+    *out << o.from << " -> " << o.to << (o.moved ? " moved" : " stayed") << (o.reason.empty() ? "" : " (" + o.reason + ")");
+}
+
+// A test folder with files under in/ and a target folder out/.
+class Rename : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(temp / "out/.keep", "keep"); }
+
+    // Writes a file of its own content (its name) and lists it with a suggestion.
+    void Row(const std::string& file, const std::string& suggestion)
+    {
+        if (!Exists(temp / file)) {
+            WriteFile(temp / file, "content of " + file);
+        }
+        AddFileToList(list, temp / file);
+        list.SetSuggestedName(list.Count() - 1, suggestion);
+    }
+    // Every run ends with the same contents as before, only under other names.
+    TRenameResult Run(IFileMover* mover = nullptr)
+    {
+        const auto contentBefore = ContentSet(temp.Path());
+        const auto report = [this](const TRenameOutcome& o) {
+            outcomes.push_back({Relative(o.From), Relative(o.To), o.Moved, o.Reason});
+        };
+        const TRenameResult result = mover ? RenameFiles(list, options, progress, messages, *mover, report)
+                                           : RenameFiles(list, options, progress, messages, report);
+        EXPECT_EQ(ContentSet(temp.Path()), contentBefore) << "a file was lost, changed or duplicated";
+        return result;
+    }
+    std::string Relative(const std::string& path) const
+    {
+        const std::string prefix = temp.Path() + "/";
+        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    }
+    std::vector<std::string> Left() const
+    {
+        std::vector<std::string> left;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            left.push_back(Relative(list.Row(i).Path));
+        }
+        return left;
+    }
+    std::string Content(const std::string& file) const { return ReadFile(temp / file); }
+
+    TempDir temp;
+    TFileList list;
+    TRenameOptions options;
+    RecordingProgress progress;
+    RecordingMessages messages;
+    std::vector<Outcome> outcomes;
+};
+
+TEST_F(Rename, InPlaceUsesTheFileOwnFolder)
+{
+    Row("in/Folder/track01.MP3", "A - T");
+    EXPECT_EQ(Run(), TRenameResult::Done);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/Folder/track01.MP3", "in/Folder/A - T.mp3", true, ""}}));
+    EXPECT_EQ(Content("in/Folder/A - T.mp3"), "content of in/Folder/track01.MP3");
+    EXPECT_TRUE(list.Empty());
+    EXPECT_TRUE(messages.Texts.empty());
+}
+
+TEST_F(Rename, IntoTheTargetFolderWithOrWithoutAFinalSeparator)
+{
+    for (const char* katalog : {"out", "out/"}) {
+        SCOPED_TRACE(katalog);
+        outcomes.clear();
+        const std::string file = std::string("in/") + (katalog[3] ? "slash" : "plain") + ".mp3";
+        Row(file, "A - T");
+        options.TenSam = false;
+        options.Katalog = temp / katalog;
+        EXPECT_EQ(Run(), TRenameResult::Done);
+        EXPECT_EQ(outcomes, (std::vector<Outcome>{{file, "out/A - T.mp3", true, ""}}));
+        EXPECT_EQ(Content("out/A - T.mp3"), "content of " + file);
+        std::filesystem::rename(temp / "out/A - T.mp3", temp / "out/done" + std::string(katalog[3] ? "2" : "1"));
+    }
+}
+
+TEST_F(Rename, TheTwoMessagesInTheirOrder)
+{
+    struct Case {
+        bool tenSam;
+        std::string katalog;  // relative to the test folder; "-" for empty
+        bool withSuggestion;
+        std::string message;  // empty: the run goes on
+    } cases[] = {
+        {false, "-", false, MessageTargetMissing},  // the target test comes first
+        {false, "-", true, MessageTargetMissing},
+        {false, "missing", true, MessageTargetMissing},
+        {false, "in/a.mp3", true, MessageTargetMissing},  // a file is no folder
+        {false, "out", false, MessageSuggestFirst},
+        {true, "missing", false, MessageSuggestFirst},
+        {true, "missing", true, ""},  // Katalog plays no part in place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.katalog + (c.tenSam ? " in place" : " into Katalog"));
+        TFileList fresh;
+        list = std::move(fresh);
+        messages.Texts.clear();
+        progress.Calls.clear();
+        Row("in/b.mp3", "");
+        Row("in/a.mp3", c.withSuggestion ? "a" : "");
+        if (c.withSuggestion) {
+            list.SetSuggestedName(0, "b");
+        }
+        options.TenSam = c.tenSam;
+        options.Katalog = c.katalog == "-" ? "" : temp / c.katalog;
+        const TRenameResult result = Run();
+        if (c.message.empty()) {
+            EXPECT_EQ(result, TRenameResult::Done);
+            EXPECT_TRUE(messages.Texts.empty());
+            continue;
+        }
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{c.message}));
+        EXPECT_EQ(result, c.message == MessageTargetMissing ? TRenameResult::TargetMissing : TRenameResult::NoSuggestion);
+        EXPECT_EQ(Left(), (std::vector<std::string>{"in/b.mp3", "in/a.mp3"}));
+        EXPECT_TRUE(progress.Calls.empty());
+    }
+}
+
+TEST_F(Rename, AnEmptyListDoesNothing)
+{
+    options.TenSam = false;
+    EXPECT_EQ(Run(), TRenameResult::EmptyList);
+    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(progress.Calls.empty());
+}
+
+TEST_F(Rename, RowsGoFromTheBottomAndOnlyMovedRowsLeave)
+{
+    WriteFile(temp / "in/Taken.mp3", "not in the list");
+    Row("in/1.mp3", "Same");      // the upper row finds the name taken
+    Row("in/2.mp3", "Same");
+    Row("in/3.mp3", "Taken");     // exists outside the list: untouched
+    Row("in/4.mp3", "sub/x");     // a missing subfolder
+    Row("in/5.mp3", "");          // no suggestion further down: skipped
+    Row("in/6.mp3", "6");         // its own path
+    Row("in/7.mp3", "Gone");
+    std::filesystem::remove(temp / "in/7.mp3");
+    Row("in/8.mp3", "name.mp3");  // an extension typed by hand stays
+    Row("in/a.mp3", "A");         // a change of letter case only
+    list.SetSelected(2, true);    // the selection plays no part
+
+    EXPECT_EQ(Run(), TRenameResult::Done);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{
+                            {"in/a.mp3", "in/A.mp3", true, ""},
+                            {"in/8.mp3", "in/name.mp3.mp3", true, ""},
+                            {"in/7.mp3", "in/Gone.mp3", false, ReasonSourceMissing},
+                            {"in/6.mp3", "in/6.mp3", true, ""},
+                            {"in/5.mp3", "", false, ReasonNoSuggestion},
+                            {"in/4.mp3", "in/sub/x.mp3", false, ReasonFolderMissing},
+                            {"in/3.mp3", "in/Taken.mp3", false, ReasonTargetExists},
+                            {"in/2.mp3", "in/Same.mp3", true, ""},
+                            {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
+                        }));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/3.mp3", "in/4.mp3", "in/5.mp3", "in/7.mp3"}));
+    EXPECT_EQ(list.Row(1).SuggestedName, "Taken");
+    EXPECT_TRUE(list.Row(1).Selected);
+    EXPECT_EQ(Content("in/Taken.mp3"), "not in the list");
+    EXPECT_EQ(Content("in/Same.mp3"), "content of in/2.mp3");
+    EXPECT_EQ(Content("in/1.mp3"), "content of in/1.mp3");
+    EXPECT_EQ(Content("in/6.mp3"), "content of in/6.mp3");
+    EXPECT_EQ(Content("in/A.mp3"), "content of in/a.mp3");
+    EXPECT_FALSE(Exists(temp / "in/a.mp3"));
+    EXPECT_EQ(progress.Calls, (std::vector<std::string>{"position 0", "min 0", "max 8", "position 1", "position 2",
+                                                        "position 3", "position 4", "position 5", "position 6",
+                                                        "position 7", "position 8", "position 9"}));
+}
+
+TEST_F(Rename, ASuggestionNamingAnExistingSubfolderMovesThere)
+{
+    WriteFile(temp / "in/sub/.keep", "");
+    Row("in/1.mp3", "sub/x");
+    Run();
+    EXPECT_EQ(Content("in/sub/x.mp3"), "content of in/1.mp3");
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(Rename, AFailedRunCanBeRepeated)
+{
+    Row("in/1.mp3", "sub/x");
+    Run();
+    ASSERT_EQ(list.Count(), 1u);
+    WriteFile(temp / "in/sub/.keep", "");
+    outcomes.clear();
+    Run();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/sub/x.mp3", true, ""}}));
+}
+
+TEST_F(Rename, MovedRowsLeaveInOneNotification)
+{
+    Row("in/1.mp3", "x1");
+    Row("in/2.mp3", "x2");
+    Row("in/3.mp3", "x3");
+    test::RecordingObserver observer(list);
+    list.SetObserver(&observer);
+    Run();
+    EXPECT_EQ(observer.Events, (std::vector<std::string>{"remove 0-2", "end remove 0"}));
+}
+
+// A folder on another file system than the test folder.
+class ShmDir {
+public:
+    ShmDir()
+    {
+        char pattern[] = "/dev/shm/sonikor-test-XXXXXX";
+        if (::mkdtemp(pattern)) {
+            path = pattern;
+        }
+    }
+    ~ShmDir()
+    {
+        std::error_code ec;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+    ShmDir(const ShmDir&) = delete;
+    ShmDir& operator=(const ShmDir&) = delete;
+    std::string path;
+};
+
+bool SameFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+TEST_F(Rename, AcrossFileSystems)
+{
+    ShmDir target;
+    if (target.path.empty() || SameFileSystem(target.path, temp.Path())) {
+        GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << temp.Path();
+    }
+    Row("in/1.mp3", "x");
+    Row("in/2.mp3", "y");
+    WriteFile(target.path + "/y.mp3", "already there");
+    const auto contents = [&] {
+        auto all = ContentSet(temp.Path());
+        const auto there = ContentSet(target.path);
+        all.insert(all.end(), there.begin(), there.end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = contents();
+    options.TenSam = false;
+    options.Katalog = target.path;
+    RenameFiles(list, options, progress, messages, [&](const TRenameOutcome& o) {
+        outcomes.push_back({Relative(o.From), o.To.substr(target.path.size()), o.Moved, o.Reason});
+    });
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/2.mp3", "/y.mp3", false, ReasonTargetExists},
+                                              {"in/1.mp3", "/x.mp3", true, ""}}));
+    EXPECT_EQ(ReadFile(target.path + "/x.mp3"), "content of in/1.mp3");
+    EXPECT_EQ(ReadFile(target.path + "/y.mp3"), "already there");
+    EXPECT_FALSE(Exists(temp / "in/1.mp3"));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/2.mp3"}));
+    EXPECT_EQ(contents(), before);  // no file lost or left half copied
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.path), {}), 2);
+}
+
+// The dry run simulates the same run as the real one, and changes nothing.
+TEST_F(Rename, TheDryRunForetellsTheRealRun)
+{
+    WriteFile(temp / "in/Taken.mp3", "not in the list");
+    Row("in/1.mp3", "Same");
+    Row("in/2.mp3", "Same");  // the second with the same target finds it taken
+    Row("in/3.mp3", "Taken");
+    Row("in/4.mp3", "sub/x");
+    Row("in/5.mp3", "");
+    Row("in/6.mp3", "6");
+    Row("in/b.mp3", "c");     // a chain: "c" is freed by the row below
+    Row("in/c.mp3", "d");
+    Row("in/7.mp3", "Gone");
+    std::filesystem::remove(temp / "in/7.mp3");
+    Row("in/a.mp3", "A");
+    Row("in/a.mp3", "again");  // the same file twice: gone when the upper row comes
+
+    const auto manifest = test::Manifest(temp.Path());
+    TFileList copy = list;
+    TDryRunMover dryRun;
+    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
+    EXPECT_EQ(test::Manifest(temp.Path()), manifest) << "the dry run changed a file";
+    const auto simulated = outcomes;
+    const auto simulatedLeft = Left();
+
+    outcomes.clear();
+    list = copy;
+    Run();
+    EXPECT_EQ(simulated, outcomes);
+    EXPECT_EQ(simulatedLeft, Left());
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{
+                            {"in/a.mp3", "in/again.mp3", true, ""},
+                            {"in/a.mp3", "in/A.mp3", false, ReasonSourceMissing},
+                            {"in/7.mp3", "in/Gone.mp3", false, ReasonSourceMissing},
+                            {"in/c.mp3", "in/d.mp3", true, ""},
+                            {"in/b.mp3", "in/c.mp3", true, ""},
+                            {"in/6.mp3", "in/6.mp3", true, ""},
+                            {"in/5.mp3", "", false, ReasonNoSuggestion},
+                            {"in/4.mp3", "in/sub/x.mp3", false, ReasonFolderMissing},
+                            {"in/3.mp3", "in/Taken.mp3", false, ReasonTargetExists},
+                            {"in/2.mp3", "in/Same.mp3", true, ""},
+                            {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
+                        }));
+}
+
+TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
+{
+    TempDir temp;
+    WriteFile(temp / "a.mp3", "a");
+    WriteFile(temp / "b.mp3", "b");
+    WriteFile(temp / "B.mp3", "B");  // another file on a case-sensitive file system
+    TDryRunMover dryRun;
+    std::string reason;
+    EXPECT_TRUE(dryRun.Move(temp / "a.mp3", temp / "A.mp3", reason)) << reason;
+    EXPECT_FALSE(dryRun.Move(temp / "b.mp3", temp / "B.mp3", reason));
+    EXPECT_EQ(reason, ReasonTargetExists);
+    EXPECT_FALSE(dryRun.Move(temp / "b.mp3", std::string("x\0y", 3), reason));
+    EXPECT_EQ(reason, ReasonInvalidName);
+}
+
+}  // namespace
+}  // namespace sonikor
