@@ -56,17 +56,16 @@ std::string TemporaryName(const std::string& path)
     return prefix + ".tmp-" + std::to_string(mix % 0xFFFFFFFFFFull);
 }
 
-// Flushes the folder's entry list so that the rename itself survives a crash. File systems that
-// can't flush a folder (EINVAL) count as flushed: the rename has happened either way.
-bool FlushFolder(const std::string& folder)
+// Flushes the folder's entry list so that the rename itself survives a crash. Only durability
+// is at stake here, never wholeness: after a crash the folder holds the old file or the new one.
+// So a folder that can't be flushed (some file systems refuse) doesn't make the write fail.
+void FlushFolder(const std::string& folder)
 {
     const int fd = Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        return true;
+    if (fd >= 0) {
+        Sys().Fsync(fd);
+        Sys().Close(fd);
     }
-    const bool flushed = Sys().Fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-    Sys().Close(fd);
-    return flushed;
 }
 
 // The file that path stands for: a symbolic link is replaced at its target, so a linked
@@ -123,7 +122,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) noex
             Sys().Unlink(temporary.c_str());
             return false;
         }
-        return FlushFolder(FolderOf(target));
+        FlushFolder(FolderOf(target));
+        return true;
     } catch (...) {
         return false;
     }
