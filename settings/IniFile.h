@@ -30,13 +30,16 @@ class TIniFile {
 public:
     static constexpr std::size_t MaxValueLength = 2047;
 
-    // Reads the file once; a missing or unreadable file reads as empty.
+    // Reads the file; a missing or unreadable file reads as empty.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal with an optional sign within the 32-bit range, or hexadecimal after "$" or after
+    // "0x"/"0X" (more than two characters) taking all 32 bits ("$FFFFFFFF" is -1); else the default.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
+    // Read as an integer with the default 1 or 0; anything but 0 is true.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Each write reads the file afresh (another copy of the program may have written it) and
