@@ -212,7 +212,7 @@ TFrameInfo FindFirstFrame(std::span<const std::uint8_t, SearchBufferSize> buffer
 {
     TFrameInfo frame;
     const auto headerAt = [&](std::size_t p) { return FrameHeaderBytes(buffer.data() + p, 4); };
-    for (std::size_t p = 0; p + LongestFrame < SearchBufferSize; ++p) {
+    for (std::size_t p = 0; p <= SearchBufferSize - LongestFrame; ++p) {
         if (!IsValidHeader(headerAt(p))) {
             continue;
         }

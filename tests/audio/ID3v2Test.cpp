@@ -1,0 +1,412 @@
+#include "audio/ID3v2.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/AnsiText.h"
+#include "tests/audio/AudioBytes.h"
+#include "tests/support/TempDir.h"
+
+namespace sonikor {
+namespace {
+
+using test::Bytes;
+using test::Frame;
+using test::Tag3;
+using test::TagHeader;
+
+const std::string Zero(1, '\0');
+const std::string LeMark = Bytes({0xFF, 0xFE});
+const std::string BeMark = Bytes({0xFE, 0xFF});
+const std::string Utf16Zero = Bytes({0, 0});
+// "Zażółć" in UTF-8, in UTF-16 and in the 8-bit code page 1250.
+const std::string Zazolc = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";
+const std::string Zazolc1250 = "Za\xBF\xF3\xB3\xE6";
+
+void ExpectNoValues(const TID3v2& tag)
+{
+    EXPECT_EQ(tag.Title, "");
+    EXPECT_EQ(tag.Artist, "");
+    EXPECT_EQ(tag.Album, "");
+    EXPECT_EQ(tag.Track, 0);
+    EXPECT_EQ(tag.Year, "");
+    EXPECT_EQ(tag.Genre, "");
+    EXPECT_EQ(tag.Comment, "");
+}
+
+void ExpectReset(const TID3v2& tag)
+{
+    EXPECT_FALSE(tag.Found);
+    EXPECT_EQ(tag.Version, 0);
+    EXPECT_EQ(tag.TagSize, 0);
+    ExpectNoValues(tag);
+}
+
+TEST(ComputeTagSize, AddsTheHeaderAndKeepsBit7)
+{
+    struct Case {
+        std::array<std::uint8_t, 4> SizeBytes;
+        std::int64_t FileSize;
+        std::int32_t TagSize;
+    };
+    const Case cases[] = {
+        {{0, 0, 2, 1}, 1000, 267},
+        {{0, 0, 0, 0x80}, 1000, 138},
+        {{0, 0, 0, 0}, 10, 10},
+        {{0, 0, 2, 1}, 267, 267},           // fills the file exactly
+        {{0, 0, 2, 1}, 266, 0},             // one byte more than the file
+        {{0x7F, 0x7F, 0x7F, 0x7F}, std::int64_t{1} << 40, 268435455 + 10},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, std::int64_t{1} << 40, 255 * (2097152 + 16384 + 128 + 1) + 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.TagSize);
+        TagInfo info;
+        info.SizeBytes = c.SizeBytes;
+        info.FileSize = c.FileSize;
+        EXPECT_EQ(ComputeTagSize(info), c.TagSize);
+    }
+}
+
+TEST(ParseTrackNumber, AcceptsSignedDecimalAndHexadecimalOnly)
+{
+    struct Case {
+        std::string Text;
+        bool Valid;
+        std::int32_t Number;
+    };
+    const Case cases[] = {
+        {"5", true, 5}, {"007", true, 7}, {"+12", true, 12}, {"-1", true, -1}, {"0", true, 0},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+        {"$1F", true, 31}, {"x1f", true, 31}, {"X1F", true, 31}, {"0x1F", true, 31}, {"0X1f", true, 31},
+        {"-$10", true, -16}, {"$FFFFFFFF", true, -1}, {"$0000000000FF", true, 255},
+        {"$100000000", false, 0}, {"$", false, 0}, {"x", false, 0}, {"0x", false, 0}, {"$G", false, 0},
+        {"", false, 0}, {"+", false, 0}, {"-", false, 0}, {"3 ", false, 0}, {" 3", false, 0},
+        {"1a", false, 0}, {"abc", false, 0}, {"1.5", false, 0}, {"--1", false, 0},
+        {std::string("5\0x", 3), true, 5}, {Zero, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        std::int32_t number = 0;
+        EXPECT_EQ(ParseTrackNumber(c.Text, number), c.Valid);
+        if (c.Valid) {
+            EXPECT_EQ(number, c.Number);
+        }
+    }
+}
+
+// A raw value as the walk leaves it: the bytes read, then zero bytes up to 250.
+std::string Raw(std::string_view data)
+{
+    std::string raw(data.substr(0, FrameValueMaxRead));
+    raw.resize(FrameValueBufferSize, '\0');
+    return raw;
+}
+
+TEST(FrameValueRules, TrackIsTheNumberBeforeTheFirstSlash)
+{
+    struct Case {
+        std::string Data;
+        std::uint8_t Track;
+    };
+    const Case cases[] = {
+        {Zero + "5/12", 5}, {Zero + "7", 7}, {Zero + "300", 44}, {Zero + "-1", 255},
+        {Zero + "3 /12", 0}, {Zero + "abc", 0}, {Zero + "/12", 0}, {"", 0}, {Zero, 0},
+        {Zero + " 9 ", 9}, {Zero + "$0A", 10},
+        {"\x01" + LeMark + test::Utf16Le("5/12"), 5},
+        {"\x01" + BeMark + test::Utf16Be("300"), 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Data));
+        EXPECT_EQ(FrameTrack(c.Data.empty() ? std::string() : Raw(c.Data)), c.Track);
+    }
+}
+
+TEST(FrameValueRules, GenreDropsEverythingUpToTheLastClosingParenthesis)
+{
+    struct Case {
+        std::string Data;
+        std::string Genre;
+    };
+    const Case cases[] = {
+        {Zero + "(17)", ""},
+        {Zero + "(17)Rock", "Rock"},
+        {Zero + "(17) Rock", " Rock"},
+        {Zero + "Rock", "Rock"},
+        {Zero + "Rock (live)", ""},
+        {Zero + "(1)(2)Pop", "Pop"},
+        {"\x01" + LeMark + test::Utf16Le("(17)Rock"), "Rock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Data));
+        EXPECT_EQ(FrameGenre(Raw(c.Data)), c.Genre);
+    }
+}
+
+TEST(FrameValueRules, TextIsTrimmedAndTwoByteTextDecoded)
+{
+    struct Case {
+        const char* Name;
+        std::string Data;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"8-bit", Zero + "Title", "Title"},
+        {"8-bit, padded", Zero + "  Title \x01", "Title"},
+        {"a zero byte inside stays", Zero + "Ti" + Zero + "tle", "Ti" + Zero + "tle"},
+        {"8-bit in the user's code page", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250)},
+        {"UTF-8 stays", "\x03" + Zazolc, Zazolc},
+        {"UTF-16, little-endian mark", "\x01" + LeMark + test::Utf16Le(Zazolc) + Utf16Zero, Zazolc},
+        {"UTF-16, big-endian mark", "\x01" + BeMark + test::Utf16Be(Zazolc), Zazolc},
+        {"UTF-16, no mark", "\x01" + test::Utf16Le("Title"), "Title"},
+        {"UTF-16, trimmed after decoding", "\x01" + LeMark + test::Utf16Le(" Title\t"), "Title"},
+        {"UTF-16, ends at the zero unit", "\x01" + LeMark + test::Utf16Le("Ab") + Utf16Zero + test::Utf16Le("Cd"), "Ab"},
+        {"UTF-16, lone surrogate", "\x01" + LeMark + Bytes({0x00, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a"},
+        {"empty frame", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FrameText(c.Data.empty() ? std::string() : Raw(c.Data)), c.Text);
+    }
+}
+
+TEST(FrameValueRules, CommentKeepsItsDescriptionBeforeAZeroByte)
+{
+    struct Case {
+        const char* Name;
+        std::string Data;
+        std::string Comment;
+    };
+    const Case cases[] = {
+        {"empty description", Zero + "eng" + Zero + "The text", "The text"},
+        {"with description", Zero + "eng" + "Desc" + Zero + "The text", "Desc" + Zero + "The text"},
+        {"8-bit text in the user's code page", Zero + "pol" + Zero + Zazolc1250,
+         platform::AnsiToSystemText(Zazolc1250)},
+        {"UTF-16, each part with its mark", "\x01" "eng" + LeMark + test::Utf16Le("Desc") + Utf16Zero + BeMark +
+                                                test::Utf16Be(Zazolc) + Utf16Zero,
+         "Desc" + Zero + Zazolc},
+        {"UTF-16, empty description", "\x01" "eng" + LeMark + Utf16Zero + LeMark + test::Utf16Le("Text"), "Text"},
+        {"UTF-16, description only", "\x01" "eng" + LeMark + test::Utf16Le("Desc"), "Desc"},
+        {"no text at all", Zero + "en", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FrameComment(Raw(c.Data)), c.Comment);
+    }
+    EXPECT_EQ(FrameComment(""), "");
+}
+
+TEST(FrameIdIndex, MatchesTheSevenIdentifiersExactly)
+{
+    for (std::size_t i = 0; i < FrameIds.size(); ++i) {
+        EXPECT_EQ(FrameIdIndex(AsBytes(std::string_view(FrameIds[i].data(), 4))), i);
+    }
+    for (const char* other : {"tit2", "TIT1", "TXXX", "APIC", "TIT"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(FrameIdIndex(AsBytes(other)), FrameIdCount);
+    }
+    EXPECT_EQ(FrameIdIndex(AsBytes(std::string(4, '\0'))), FrameIdCount);
+}
+
+class ID3v2ReadTag : public testing::Test {
+protected:
+    TID3v2 Read(const std::string& bytes)
+    {
+        test::WriteFile(path, bytes);
+        TID3v2 tag;
+        result = tag.ReadTag(path);
+        return tag;
+    }
+
+    test::TempDir dir;
+    std::string path = dir / "song.mp3";
+    bool result = false;
+};
+
+TEST_F(ID3v2ReadTag, ReadsTheSevenFramesOfAVersion3Tag)
+{
+    const std::string frames = Frame("TIT2", Zero + "Title") + Frame("TPE1", Zero + "Artist") +
+                               Frame("TALB", Zero + "Album") + Frame("TRCK", Zero + "5/12") +
+                               Frame("TYER", Zero + "1999") + Frame("TCON", Zero + "(17)Rock") +
+                               Frame("COMM", Zero + "eng" + Zero + "Comment") + std::string(40, '\0');
+    const TID3v2 tag = Read(Tag3(frames) + std::string(1000, 'a'));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(tag.Found);
+    EXPECT_EQ(tag.Version, 3);
+    EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + frames.size()));
+    EXPECT_EQ(tag.Title, "Title");
+    EXPECT_EQ(tag.Artist, "Artist");
+    EXPECT_EQ(tag.Album, "Album");
+    EXPECT_EQ(tag.Track, 5);
+    EXPECT_EQ(tag.Year, "1999");
+    EXPECT_EQ(tag.Genre, "Rock");
+    EXPECT_EQ(tag.Comment, "Comment");
+}
+
+TEST_F(ID3v2ReadTag, ReadsTwoByteTextFrames)
+{
+    const std::string frames = Frame("TIT2", "\x01" + LeMark + test::Utf16Le(Zazolc) + Utf16Zero) +
+                               Frame("TPE1", "\x01" + BeMark + test::Utf16Be("Art\xC4\x99") + Utf16Zero) +
+                               Frame("COMM", "\x01" "pol" + LeMark + Utf16Zero + LeMark + test::Utf16Le("Tekst"));
+    const TID3v2 tag = Read(Tag3(frames));
+    EXPECT_EQ(tag.Title, Zazolc);
+    EXPECT_EQ(tag.Artist, "Art\xC4\x99");
+    EXPECT_EQ(tag.Comment, "Tekst");
+}
+
+TEST_F(ID3v2ReadTag, OtherMajorVersionsAreFoundButNotRead)
+{
+    for (const std::uint8_t version : {2, 4, 0, 255}) {
+        SCOPED_TRACE(version);
+        const std::string frames = Frame("TIT2", Zero + "Title") + Frame("TRCK", Zero + "5");
+        const TID3v2 tag = Read(TagHeader(version, static_cast<std::uint32_t>(frames.size())) + frames + "audio");
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(tag.Found);
+        EXPECT_EQ(tag.Version, version);
+        EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + frames.size()));
+        ExpectNoValues(tag);
+    }
+}
+
+TEST_F(ID3v2ReadTag, ATagLargerThanTheFileHasNoSizeAndNoValues)
+{
+    const std::string frames = Frame("TIT2", Zero + "Title");
+    const TID3v2 tooLarge = Read(TagHeader(3, static_cast<std::uint32_t>(frames.size() + 1)) + frames);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(tooLarge.Found);
+    EXPECT_EQ(tooLarge.Version, 3);
+    EXPECT_EQ(tooLarge.TagSize, 0);
+    ExpectNoValues(tooLarge);
+
+    const TID3v2 exact = Read(TagHeader(3, static_cast<std::uint32_t>(frames.size())) + frames);
+    EXPECT_EQ(exact.TagSize, static_cast<std::int32_t>(10 + frames.size()));
+    EXPECT_EQ(exact.Title, "Title");
+}
+
+TEST_F(ID3v2ReadTag, AHeaderAloneIsATagOfTenBytes)
+{
+    const TID3v2 tag = Read(TagHeader(3, 0));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(tag.Found);
+    EXPECT_EQ(tag.TagSize, 10);
+    ExpectNoValues(tag);
+}
+
+TEST_F(ID3v2ReadTag, ALowerCaseIdentifierIsNoTag)
+{
+    const TID3v2 tag = Read("id3" + TagHeader(3, 20).substr(3) + Frame("TIT2", Zero + "Title"));
+    EXPECT_TRUE(result);
+    ExpectReset(tag);
+}
+
+TEST_F(ID3v2ReadTag, TheLastOfTwoFramesWinsEvenWhenEmpty)
+{
+    EXPECT_EQ(Read(Tag3(Frame("TIT2", Zero + "First") + Frame("TIT2", Zero + "Second"))).Title, "Second");
+    EXPECT_EQ(Read(Tag3(Frame("TIT2", Zero + "First") + Frame("TIT2", ""))).Title, "");
+}
+
+TEST_F(ID3v2ReadTag, LongFramesGiveTheirFirst249Bytes)
+{
+    const auto text = [](std::size_t size) {
+        std::string data = Zero;
+        for (std::size_t i = 1; i < size; ++i) {
+            data += static_cast<char>('a' + i % 26);
+        }
+        return data;
+    };
+    for (const std::size_t size : {248, 249, 250, 251, 300, 1000}) {
+        SCOPED_TRACE(size);
+        const std::string data = text(size);
+        const TID3v2 tag = Read(Tag3(Frame("TIT2", data) + Frame("TPE1", Zero + "After")));
+        EXPECT_EQ(tag.Title, data.substr(1, std::min<std::size_t>(size, 249) - 1));
+        EXPECT_EQ(tag.Artist, "After");  // the walk goes on at the end of the long frame
+    }
+}
+
+TEST_F(ID3v2ReadTag, OtherFramesAndLowerCaseIdentifiersArePassedOver)
+{
+    const TID3v2 tag = Read(Tag3(Frame("tit2", Zero + "Lower") + Frame("TXXX", Zero + "x" + Zero + "y") +
+                                 Frame("TIT2", Zero + "Title")));
+    EXPECT_EQ(tag.Title, "Title");
+}
+
+TEST_F(ID3v2ReadTag, AFrameOf16MiBOrMoreIsPassedOverAsAWhole)
+{
+    // Sparse: only the frame headers are written.
+    const std::uint32_t bigSize = 0x01000010;
+    const std::string big = Frame("TALB", "") .substr(0, 4) + Bytes({0x01, 0x00, 0x00, 0x10, 0, 0});
+    const std::string after = Frame("TIT2", Zero + "After");
+    const std::uint32_t tagSize = static_cast<std::uint32_t>(big.size()) + bigSize + static_cast<std::uint32_t>(after.size());
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::string head = TagHeader(3, tagSize) + big;
+        file.write(head.data(), static_cast<std::streamsize>(head.size()));
+        file.seekp(static_cast<std::streamoff>(head.size() + bigSize));
+        file.write(after.data(), static_cast<std::streamsize>(after.size()));
+        ASSERT_TRUE(file.good());
+    }
+    TID3v2 tag;
+    EXPECT_TRUE(tag.ReadTag(path));
+    EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(tagSize + 10));
+    EXPECT_EQ(tag.Album, "");  // zero bytes
+    EXPECT_EQ(tag.Title, "After");
+}
+
+TEST_F(ID3v2ReadTag, AFileEndingInsideAFrameKeepsTheFramesBefore)
+{
+    // The tag claims the whole file, but the last frame's data runs past its end.
+    const std::string frames = Frame("TIT2", Zero + "Title") + Frame("TPE1", Zero + "Artist").substr(0, 14);
+    std::string truncated = frames;
+    truncated[frames.size() - 14 + 7] = 100;  // the artist frame's size
+    const TID3v2 tag = Read(Tag3(truncated));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(tag.Title, "Title");
+    EXPECT_EQ(tag.Artist, "");
+
+    const TID3v2 insideHeader = Read(Tag3(Frame("TIT2", Zero + "Title") + "TPE1"));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(insideHeader.Title, "Title");
+}
+
+TEST_F(ID3v2ReadTag, WalksTheExtendedHeaderAndThePaddingAsFrames)
+{
+    // An extended header of size 6 (flags and padding size) is passed over like a frame.
+    const std::string extended = Bytes({0, 0, 0, 6, 0, 0, 0, 0, 0, 0});
+    const TID3v2 tag = Read(Tag3(extended + Frame("TIT2", Zero + "Title") + std::string(35, '\0')) + "audio");
+    EXPECT_EQ(tag.Title, "Title");
+}
+
+TEST_F(ID3v2ReadTag, FilesThatCantBeReadFailWithEverythingReset)
+{
+    const std::string fifo = dir / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::WriteFile(dir / "nine.mp3", TagHeader(3, 0).substr(0, 9));
+    test::WriteFile(path, Tag3(Frame("TIT2", Zero + "Title")));
+    for (const std::string& name : {dir / "missing.mp3", dir / "nine.mp3", fifo, dir.Path()}) {
+        SCOPED_TRACE(name);
+        TID3v2 tag;
+        ASSERT_TRUE(tag.ReadTag(path));
+        ASSERT_EQ(tag.Title, "Title");
+        EXPECT_FALSE(tag.ReadTag(name));
+        ExpectReset(tag);
+    }
+}
+
+TEST(WalkFrames, WalksTheSameFramesFromMemory)
+{
+    const std::string file = Tag3(Frame("TIT2", Zero + "Title") + Frame("TCON", Zero + "(1)"));
+    TagInfo info;
+    std::array<std::uint8_t, TagHeaderSize> header{};
+    std::copy_n(file.begin(), header.size(), reinterpret_cast<char*>(header.data()));
+    DecodeTagHeader(header, info);
+    info.FileSize = static_cast<std::int64_t>(file.size());
+    WalkFrames(AsBytes(file), info);
+    EXPECT_EQ(info.FrameValues[0], Raw(Zero + "Title"));
+    EXPECT_EQ(info.FrameValues[5], Raw(Zero + "(1)"));
+    EXPECT_EQ(info.FrameValues[1], "");
+}
+
+}  // namespace
+}  // namespace sonikor
