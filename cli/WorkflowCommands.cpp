@@ -1,17 +1,192 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/Commands.h"
+#include "cli/Json.h"
+#include "settings/SettingsFile.h"
+#include "workflow/AddingFiles.h"
+#include "workflow/DryRun.h"
+#include "workflow/NameSuggestion.h"
+#include "workflow/Renaming.h"
 
 namespace sonikor::cli {
+namespace {
 
-int RunSuggest(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+struct TWorkflowArgs {
+    std::string SettingsPath;
+    std::optional<std::string> Key;
+    bool Json = false;
+    bool DryRun = false;
+    std::vector<std::string> Paths;
+};
+
+// The window's information boxes become lines on standard error.
+class TErrorMessages : public IMessages {
+public:
+    explicit TErrorMessages(std::ostream& stream) : err(stream) {}
+    void Information(const std::string& text) override
+    {
+        err << text << "\n";
+        Shown = true;
+    }
+    bool Shown = false;
+
+private:
+    std::ostream& err;
+};
+
+// Nobody watches a progress bar here.
+class TNoProgress : public IProgress {
+public:
+    void SetMin(int) override {}
+    void SetMax(int) override {}
+    void SetPosition(int value) override { position = value; }
+    int Position() const override { return position; }
+
+private:
+    int position = 0;
+};
+
+constexpr int StatusDone = 0;
+constexpr int StatusRowsStayed = 1;
+constexpr int StatusRefused = 2;
+
+std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<std::string>& args, bool dryRunAllowed,
+                                       std::ostream& err)
 {
-    err << "sonikor-cli: suggest is not built yet\n";
-    return 2;
+    TWorkflowArgs parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            parsed.Paths.push_back(arg);
+            continue;
+        }
+        const bool takesValue = arg == "--settings" || arg == "--key";
+        if (takesValue && i + 1 == args.size()) {
+            err << "sonikor-cli " << command << ": " << arg << " needs a value\n";
+            return std::nullopt;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--settings") {
+            parsed.SettingsPath = args[++i];
+        } else if (arg == "--key") {
+            parsed.Key = args[++i];
+        } else if (arg == "--json") {
+            parsed.Json = true;
+        } else if (arg == "--dry-run" && dryRunAllowed) {
+            parsed.DryRun = true;
+        } else {
+            err << "sonikor-cli " << command << ": unknown option '" << arg << "'\n";
+            return std::nullopt;
+        }
+    }
+    if (parsed.Paths.empty()) {
+        err << "sonikor-cli " << command << ": no PATH given (see sonikor-cli --help)\n";
+        return std::nullopt;
+    }
+    if (parsed.SettingsPath.empty()) {
+        parsed.SettingsPath = SettingsFilePath();
+    }
+    return parsed;
 }
 
-int RunRename(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+// The options of the settings file (only read), with the key of the command line.
+TRenameOptions OptionsFor(const TWorkflowArgs& args)
 {
-    err << "sonikor-cli: rename is not built yet\n";
-    return 2;
+    TRenameOptions options;
+    LoadOptions(args.SettingsPath, options);
+    if (args.Key) {
+        options.Klucz = *args.Key;
+    }
+    return options;
+}
+
+// Lists the paths as dropped names and suggests; false when the suggestion refused to run.
+bool ListAndSuggest(TFileList& list, const TWorkflowArgs& args, const TRenameOptions& options, TErrorMessages& messages)
+{
+    TNoProgress progress;
+    AddDroppedNames(list, args.Paths, options);
+    SuggestNames(list, options, progress, messages);
+    return !messages.Shown;
+}
+
+void PrintSuggestion(const TFileRow& row, bool json, std::ostream& out)
+{
+    if (json) {
+        out << "{\"BaseFolder\": " << JsonString(row.BaseFolder) << ", \"OriginalName\": " << JsonString(row.OriginalName)
+            << ", \"SuggestedName\": " << JsonString(row.SuggestedName) << "}\n";
+    } else {
+        out << row.OriginalName << " -> " << row.SuggestedName << "\n";
+    }
+}
+
+void PrintOutcome(const TRenameOutcome& outcome, bool json, std::ostream& out)
+{
+    if (json) {
+        out << "{\"from\": " << JsonString(outcome.From) << ", \"to\": " << JsonString(outcome.To)
+            << ", \"moved\": " << JsonBool(outcome.Moved);
+        if (!outcome.Moved) {
+            out << ", \"reason\": " << JsonString(outcome.Reason);
+        }
+        out << "}\n";
+        return;
+    }
+    out << outcome.From;
+    if (!outcome.To.empty()) {
+        out << " -> " << outcome.To;
+    }
+    if (!outcome.Moved) {
+        out << " (stays: " << outcome.Reason << ")";
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const auto parsed = ParseArgs("suggest", args, false, err);
+    if (!parsed) {
+        return StatusRefused;
+    }
+    const TRenameOptions options = OptionsFor(*parsed);
+    TFileList list;
+    TErrorMessages messages(err);
+    if (!ListAndSuggest(list, *parsed, options, messages)) {
+        return StatusRefused;
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        PrintSuggestion(list.Row(i), parsed->Json, out);
+    }
+    return StatusDone;
+}
+
+int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const auto parsed = ParseArgs("rename", args, true, err);
+    if (!parsed) {
+        return StatusRefused;
+    }
+    const TRenameOptions options = OptionsFor(*parsed);
+    TFileList list;
+    TErrorMessages messages(err);
+    if (!ListAndSuggest(list, *parsed, options, messages)) {
+        return StatusRefused;
+    }
+    TNoProgress progress;
+    TSystemMover systemMover;
+    TDryRunMover dryRunMover;
+    IFileMover& mover = parsed->DryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
+    const bool json = parsed->Json;
+    const TRenameResult result = RenameFiles(list, options, progress, messages, mover,
+                                             [&](const TRenameOutcome& outcome) { PrintOutcome(outcome, json, out); });
+    if (result == TRenameResult::TargetMissing || result == TRenameResult::NoSuggestion) {
+        return StatusRefused;
+    }
+    return list.Empty() ? StatusDone : StatusRowsStayed;
 }
 
 }  // namespace sonikor::cli

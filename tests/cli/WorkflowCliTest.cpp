@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "tests/support/TempDir.h"
+#include "tests/workflow/Mp3Builder.h"
+
+extern char** environ;
+
+namespace sonikor {
+namespace {
+
+using test::ContentSet;
+using test::Exists;
+using test::ReadFile;
+using test::TaggedMp3;
+using test::TempDir;
+using test::WriteFile;
+
+struct Result {
+    int Status = -1;
+    std::vector<std::string> Out;  // lines
+    std::string Err;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs sonikor-cli with args; its output goes through files in the test folder.
+Result RunCli(const TempDir& temp, std::vector<std::string> args)
+{
+    args.insert(args.begin(), SONIKOR_CLI);
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const std::string outPath = temp / ".stdout";
+    const std::string errPath = temp / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Result result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Out = Lines(ReadFile(outPath));
+    result.Err = ReadFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+// Music under music/, the program's settings in its own INI file.
+class Companion : public ::testing::Test {
+protected:
+    void SetUp() override { Settings("Klucz=%1 - %2\n"); }
+    void Settings(const std::string& opcje) { WriteFile(ini, "[Opcje]\n" + opcje); }
+    std::string Music(const std::string& name) const { return temp / ("music/" + name); }
+    Result Run(const std::string& command, std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {command, "--settings", ini});
+        return RunCli(temp, args);
+    }
+    std::string Quoted(const std::string& text) const { return "\"" + text + "\""; }
+
+    TempDir temp;
+    std::string ini = temp / "Sonikor.ini";
+};
+
+TEST_F(Companion, SuggestPrintsOneRowPerLineTopToBottom)
+{
+    WriteFile(Music("b.mp3"), TaggedMp3("AC/DC", "T"));
+    WriteFile(Music("Sub/a.MP3"), TaggedMp3("X", "Y"));
+    WriteFile(Music("notes.txt"), "text");
+    WriteFile(Music("\xff.mp3"), test::Mp3Bytes({}));
+
+    const Result json = Run("suggest", {"--json", Music("Sub/a.MP3"), Music("notes.txt"), Music("")});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    std::string folder = temp / "music/";
+    for (char& c : folder) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // the temp name has capitals
+    }
+    EXPECT_EQ(json.Out, (std::vector<std::string>{
+                            "{\"BaseFolder\": " + Quoted(folder + "sub/") +
+                                ", \"OriginalName\": \"a\", \"SuggestedName\": \"X - Y\"}",
+                            "{\"BaseFolder\": " + Quoted(folder) + ", \"OriginalName\": \"b\", \"SuggestedName\": \"AC_DC - T\"}",
+                            "{\"BaseFolder\": " + Quoted(folder) +
+                                ", \"OriginalName\": \"\\udcff\", \"SuggestedName\": \"\\udcff\"}",
+                        }));
+
+    const Result readable = Run("suggest", {"--key", "%2", Music("b.mp3")});
+    EXPECT_EQ(readable.Status, 0);
+    EXPECT_EQ(readable.Out, (std::vector<std::string>{"b -> T"}));
+}
+
+TEST_F(Companion, TheSettingsFileGivesTheOptionsAndIsNeverWritten)
+{
+    WriteFile(Music("a.mp3"), TaggedMp3("", "T"));
+    Settings("Klucz=%1 [%2]\nArtysta=Anon\n");
+    const std::string settingsBefore = ReadFile(ini);
+    const Result result = Run("suggest", {Music("a.mp3")});
+    EXPECT_EQ(result.Out, (std::vector<std::string>{"a -> Anon [T]"}));
+    EXPECT_EQ(ReadFile(ini), settingsBefore);
+
+    std::remove(ini.c_str());  // no file: the defaults
+    EXPECT_EQ(Run("suggest", {Music("a.mp3")}).Out, (std::vector<std::string>{"a -> Nieznany - T"}));
+    EXPECT_FALSE(Exists(ini));
+}
+
+TEST_F(Companion, RenamePrintsEachRowBottomToTopAndMovesOnlyWhatIsFree)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "Same", "1"));
+    WriteFile(Music("2.mp3"), TaggedMp3("A", "Same", "2"));
+    WriteFile(Music("3.mp3"), TaggedMp3("B", "Free", "3"));
+    const auto before = ContentSet(temp / "music");
+
+    const Result result = Run("rename", {"--json", Music("1.mp3"), Music("2.mp3"), Music("3.mp3")});
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_EQ(result.Out, (std::vector<std::string>{
+                              "{\"from\": " + Quoted(Music("3.mp3")) + ", \"to\": " + Quoted(Music("B - Free.mp3")) +
+                                  ", \"moved\": true}",
+                              "{\"from\": " + Quoted(Music("2.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
+                                  ", \"moved\": true}",
+                              "{\"from\": " + Quoted(Music("1.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
+                                  ", \"moved\": false, \"reason\": \"target exists\"}",
+                          }));
+    EXPECT_EQ(ReadFile(Music("A - Same.mp3")), TaggedMp3("A", "Same", "2"));
+    EXPECT_EQ(ContentSet(temp / "music"), before);
+
+    const Result again = Run("rename", {Music("1.mp3")});
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_EQ(again.Out, (std::vector<std::string>{Music("1.mp3") + " -> " + Music("A - Same.mp3") +
+                                                   " (stays: target exists)"}));
+}
+
+TEST_F(Companion, RenameIntoKatalogAndAllMoved)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "T"));
+    WriteFile(temp / "out/.keep", "");
+    Settings("Klucz=%1 - %2\nTenSam=0\nKatalog=" + temp / "out" + "\n");
+    const Result result = Run("rename", {Music("")});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, (std::vector<std::string>{Music("1.mp3") + " -> " + temp / "out/A - T.mp3"}));
+    EXPECT_TRUE(Exists(temp / "out/A - T.mp3"));
+}
+
+TEST_F(Companion, PreconditionMessagesGoToStandardErrorWithStatus2)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "T"));
+    struct Case {
+        std::string command;
+        std::string opcje;
+        std::vector<std::string> extra;
+        std::string message;
+    } cases[] = {
+        {"suggest", "Klucz=%1\n", {"--key", ""}, "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.\n"},
+        {"rename", "Klucz=%1\n", {"--key", ""}, "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.\n"},
+        {"rename", "TenSam=0\nKatalog=" + temp / "missing" + "\n", {}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
+        {"rename", "TenSam=0\n", {"--dry-run"}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
+        // An empty artist default with no artist in the tag: the first row has no suggestion.
+        {"rename", "Artysta=\n", {"--key", "%1"}, "Użyj najpierw opcji Sugeruj nazwy.\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.message);
+        WriteFile(Music("1.mp3"), TaggedMp3("", "T"));
+        Settings(c.opcje);
+        c.extra.push_back(Music("1.mp3"));
+        const Result result = Run(c.command, c.extra);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, c.message);
+        EXPECT_TRUE(result.Out.empty());
+        EXPECT_TRUE(Exists(Music("1.mp3")));
+    }
+}
+
+TEST_F(Companion, DryRunSimulatesTheWholeRunAndChangesNothing)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "Same", "1"));
+    WriteFile(Music("2.mp3"), TaggedMp3("A", "Same", "2"));
+    WriteFile(Music("b.mp3"), TaggedMp3("x", "c", "b"));  // -> "x - c": freed just before by c.mp3
+    WriteFile(Music("x - c.mp3"), TaggedMp3("x", "d", "c"));
+    // 2.mp3 listed twice: the lower row moves it, the upper finds it gone.
+    const std::vector<std::string> paths = {Music("1.mp3"), Music("2.mp3"), Music("b.mp3"), Music("x - c.mp3"),
+                                            Music("2.mp3"), Music("sub")};
+    Settings("Klucz=%1 - %2\n");
+    const auto manifest = test::Manifest(temp / "music");
+
+    std::vector<std::string> args = {"--dry-run", "--json"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    const Result dry = Run("rename", args);
+    EXPECT_EQ(dry.Status, 1) << dry.Err;
+    EXPECT_EQ(test::Manifest(temp / "music"), manifest) << "the dry run changed a file";
+    const auto line = [&](const std::string& from, const std::string& to, const char* moved) {
+        return "{\"from\": " + Quoted(Music(from)) + ", \"to\": " + Quoted(Music(to)) + ", \"moved\": " + moved + "}";
+    };
+    EXPECT_EQ(dry.Out, (std::vector<std::string>{
+                           line("2.mp3", "A - Same.mp3", "true"),
+                           line("x - c.mp3", "x - d.mp3", "true"),
+                           line("b.mp3", "x - c.mp3", "true"),
+                           "{\"from\": " + Quoted(Music("2.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
+                               ", \"moved\": false, \"reason\": \"source missing\"}",
+                           "{\"from\": " + Quoted(Music("1.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
+                               ", \"moved\": false, \"reason\": \"target exists\"}",
+                       }));
+
+    args.erase(args.begin());
+    const Result real = Run("rename", args);
+    EXPECT_EQ(real.Status, dry.Status);
+    EXPECT_EQ(real.Out, dry.Out);
+}
+
+TEST_F(Companion, AMissingFolderIsNamedInTheDryRun)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("sub/dir", "T"));  // the slash is replaced: "sub_dir - T"
+    Settings("Klucz=nowhere/%2\n");
+    const Result result = Run("rename", {"--dry-run", Music("1.mp3")});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, (std::vector<std::string>{Music("1.mp3") + " -> " + Music("nowhere/T.mp3") +
+                                                    " (stays: folder missing)"}));
+}
+
+TEST_F(Companion, UsageErrorsGiveStatus2)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"suggest"}, {"suggest", "--dry-run", "x"}, {"rename", "--key"}, {"rename", "--bogus", "x"}}) {
+        const Result result = RunCli(temp, args);
+        EXPECT_EQ(result.Status, 2) << args.back();
+        EXPECT_FALSE(result.Err.empty());
+    }
+}
+
+}  // namespace
+}  // namespace sonikor

@@ -1,0 +1,6 @@
+# The companion commands run as the real program, in a temporary folder with their own INI file.
+add_sonikor_test(test_cli_workflow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkflowCliTest.cpp ${PROJECT_SOURCE_DIR}/tests/workflow/Mp3Builder.cpp
+  LIBS sonikor_core)
+target_compile_definitions(test_cli_workflow PRIVATE SONIKOR_CLI="$<TARGET_FILE:sonikor-cli>")
+add_dependencies(test_cli_workflow sonikor-cli)
