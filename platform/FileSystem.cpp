@@ -64,9 +64,44 @@ bool Matches(const std::vector<char32_t>& name, const std::vector<char32_t>& mas
     return m == mask.size();
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The same match over bytes, for the common case of a name and a mask that are both ASCII.
+bool MatchesAscii(std::string_view name, std::string_view mask)
+{
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starM = mask.size();
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != mask.size()) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
 class CompiledMask {
 public:
-    explicit CompiledMask(std::string_view mask) : everything(mask == "*.*" || mask == "*")
+    explicit CompiledMask(std::string_view mask)
+        : text(mask), everything(mask == "*.*" || mask == "*"), asciiMask(IsAscii(mask))
     {
         Fold(mask, true, units);
     }
@@ -76,12 +111,17 @@ public:
         if (everything) {
             return true;
         }
+        if (asciiMask && IsAscii(name)) {
+            return MatchesAscii(name, text);
+        }
         Fold(name, false, nameUnits);
         return platform::Matches(nameUnits, units);
     }
 
 private:
+    std::string_view text;
     bool everything;
+    bool asciiMask;
     std::vector<char32_t> units;
     std::vector<char32_t> nameUnits;  // reused for every name
 };
@@ -117,16 +157,53 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
     if (type == DT_DIR) {
         attributes |= AttrDirectory;
     }
-    if (!haveInfo && (type == DT_DIR || fileReadOnly == FileReadOnly::Exact)) {
-        if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return attributes;
-        }
-        haveInfo = true;
+    if (type != DT_DIR && fileReadOnly == FileReadOnly::NotAsked) {
+        return attributes;
     }
-    if (haveInfo) {
+    if (haveInfo || ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         attributes |= ReadOnlyBit(info);
     }
     return attributes;
+}
+
+// The order of a case-insensitive file system: by the upper-cased name, ties by the bytes. The
+// keys share one buffer, so a folder of many files costs no allocation per name.
+void SortAsCaseInsensitive(std::vector<DirEntry>& entries)
+{
+    struct Key {
+        std::size_t Offset;
+        std::size_t Length;
+        std::size_t Index;
+    };
+    std::string keys;
+    std::vector<Key> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].Name;
+        const std::size_t offset = keys.size();
+        if (IsAscii(name)) {
+            keys += name;
+            for (std::size_t k = offset; k < keys.size(); ++k) {
+                if (keys[k] >= 'a' && keys[k] <= 'z') {
+                    keys[k] = static_cast<char>(keys[k] - 32);
+                }
+            }
+        } else {
+            keys += UpperCase(name);
+        }
+        order.push_back({offset, keys.size() - offset, i});
+    }
+    const std::string_view all(keys);
+    std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+        const int byKey = all.substr(a.Offset, a.Length).compare(all.substr(b.Offset, b.Length));
+        return byKey != 0 ? byKey < 0 : entries[a.Index].Name < entries[b.Index].Name;
+    });
+    std::vector<DirEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : order) {
+        sorted.push_back(std::move(entries[key.Index]));
+    }
+    entries = std::move(sorted);
 }
 
 }  // namespace
@@ -157,24 +234,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
     }
     ::closedir(dir);
 
-    // The order of a case-insensitive file system: by the upper-cased name, ties by the bytes.
-    struct Keyed {
-        std::string Key;
-        DirEntry Entry;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (DirEntry& entry : entries) {
-        std::string key = UpperCase(entry.Name);
-        keyed.push_back({std::move(key), std::move(entry)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.Key != b.Key ? a.Key < b.Key : a.Entry.Name < b.Entry.Name;
-    });
-    entries.clear();
-    for (Keyed& k : keyed) {
-        entries.push_back(std::move(k.Entry));
-    }
+    SortAsCaseInsensitive(entries);
     return entries;
 }
 
