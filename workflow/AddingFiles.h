@@ -14,10 +14,11 @@ void AddFileToList(TFileList& list, const std::string& path);
 // Appends to result the full path of every file under folder whose name matches mask: the
 // folder's own files first, then (when recursive) each plain subfolder, depth first.
 void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result);
-// Appends a row for each "*.mp3" file of folder; options.Podkatalogi is read now.
+// Appends a row for each "*.mp3" file of folder, all at once; options.Podkatalogi is read now.
 void AddFolderToList(TFileList& list, const std::string& folder, const TRenameOptions& options);
 // Names dropped on the window, in their order: a folder is searched, an existing file ending in
-// ".mp3" (any case) is listed, anything else is ignored.
+// ".mp3" (any case) is listed, anything else is ignored. Names are taken whole, however long; all
+// rows of one drop are appended at once.
 void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, const TRenameOptions& options);
 
 }  // namespace sonikor

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
@@ -233,6 +234,34 @@ TEST_F(Rename, MovedRowsLeaveInOneNotification)
     list.SetObserver(&observer);
     Run();
     EXPECT_EQ(observer.Events, (std::vector<std::string>{"remove 0-2", "end remove 0"}));
+}
+
+TEST_F(Rename, ANameWithAZeroByteIsNeverMoved)
+{
+    // The system call would end the name at the zero byte and give the file another name.
+    Row("in/1.mp3", std::string("cut\0rest", 8));
+    EXPECT_EQ(Run(), TRenameResult::Done);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].moved);
+    EXPECT_EQ(outcomes[0].reason, ReasonInvalidName);
+    EXPECT_FALSE(Exists(temp / "in/cut"));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3"}));
+}
+
+TEST_F(Rename, MovedRowsLeaveEvenWhenTheRunIsBrokenOff)
+{
+    Row("in/1.mp3", "x1");
+    Row("in/2.mp3", "x2");
+    int reported = 0;
+    EXPECT_THROW(RenameFiles(list, options, progress, messages,
+                             [&](const TRenameOutcome&) {
+                                 if (++reported == 1) {
+                                     throw std::runtime_error("output failed");
+                                 }
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3"}));  // 2.mp3 is gone, and so is its row
+    EXPECT_TRUE(Exists(temp / "in/x2.mp3"));
 }
 
 // A folder on another file system than the test folder.
