@@ -1,11 +1,295 @@
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "audio/MPEGaudio.h"
 #include "cli/Commands.h"
+#include "cli/Json.h"
 
 namespace sonikor::cli {
+namespace {
 
-int RunProbe(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+constexpr const char* ProbeUsage =
+    "Usage: sonikor-cli probe [--json] FILE...\n"
+    "\n"
+    "Shows what the tag readers and the audio analyser find in each file, and why a file would\n"
+    "keep its name. With --json, one JSON object per file and line.\n";
+
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& chars)
 {
-    err << "sonikor-cli: probe is not built yet\n";
-    return 2;
+    return {chars.data(), chars.size()};
+}
+
+template <std::size_t N>
+std::string_view View(const std::array<std::uint8_t, N>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Writes `"key": value` pairs with ", " between them.
+class JsonObject {
+public:
+    explicit JsonObject(std::string& text) : out(text) { out += '{'; }
+    JsonObject& Raw(std::string_view key, std::string_view value)
+    {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        out += JsonString(key);
+        out += ": ";
+        out += value;
+        return *this;
+    }
+    JsonObject& Text(std::string_view key, std::string_view value) { return Raw(key, JsonString(value)); }
+    JsonObject& Hex(std::string_view key, std::string_view value) { return Raw(key, JsonHex(value)); }
+    JsonObject& Bool(std::string_view key, bool value) { return Raw(key, JsonBool(value)); }
+    JsonObject& Number(std::string_view key, long long value) { return Raw(key, std::to_string(value)); }
+    void End() { out += '}'; }
+
+private:
+    std::string& out;
+    bool first = true;
+};
+
+std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio)
+{
+    const TID3v1& v1 = audio.ID3v1Tag;
+    const TID3v2& v2 = audio.ID3v2Tag;
+    const TFrameInfo& frame = audio.FirstFrame;
+    const TVbrInfo& vbr = audio.VbrHeader;
+
+    std::string v1Text;
+    JsonObject(v1Text)
+        .Bool("Found", v1.Found)
+        .Number("Version", v1.Version)
+        .Text("Title", v1.Title)
+        .Text("Artist", v1.Artist)
+        .Text("Album", v1.Album)
+        .Text("Year", v1.Year)
+        .Text("Comment", v1.Comment)
+        .Number("Track", v1.Track)
+        .Number("GenreCode", v1.GenreCode)
+        .Text("GenreName", v1.GenreName())
+        .End();
+    std::string v2Text;
+    JsonObject(v2Text)
+        .Bool("Found", v2.Found)
+        .Number("Version", v2.Version)
+        .Number("TagSize", v2.TagSize)
+        .Text("Title", v2.Title)
+        .Text("Artist", v2.Artist)
+        .Text("Album", v2.Album)
+        .Number("Track", v2.Track)
+        .Text("Year", v2.Year)
+        .Text("Genre", v2.Genre)
+        .Text("Comment", v2.Comment)
+        .End();
+    std::string frameText;
+    JsonObject(frameText)
+        .Bool("Found", frame.Found)
+        .Number("Position", frame.Position)
+        .Number("Size", frame.Size)
+        .Bool("ZeroAfterHeader", frame.ZeroAfterHeader)
+        .Hex("HeaderBytes", View(frame.HeaderBytes))
+        .Number("VersionCode", frame.VersionCode)
+        .Number("LayerCode", frame.LayerCode)
+        .Bool("HasCrc", frame.HasCrc)
+        .Number("BitRateIndex", frame.BitRateIndex)
+        .Number("SampleRateIndex", frame.SampleRateIndex)
+        .Bool("Padded", frame.Padded)
+        .Bool("PrivateFlag", frame.PrivateFlag)
+        .Number("ChannelMode", frame.ChannelMode)
+        .Number("ModeExtension", frame.ModeExtension)
+        .Bool("CopyrightFlag", frame.CopyrightFlag)
+        .Bool("OriginalFlag", frame.OriginalFlag)
+        .Number("EmphasisCode", frame.EmphasisCode)
+        .End();
+    std::string vbrText;
+    JsonObject(vbrText)
+        .Bool("Found", vbr.Found)
+        .Hex("Signature", View(vbr.Signature))
+        .Number("FrameCount", vbr.FrameCount)
+        .Number("ByteCount", vbr.ByteCount)
+        .Number("Quality", vbr.Quality)
+        .Hex("EncoderText", View(vbr.EncoderText))
+        .End();
+
+    std::string line;
+    JsonObject(line)
+        .Text("path", path)
+        .Bool("Result", result)
+        .Number("FileLength", audio.FileLength)
+        .Number("AverageBitRate", audio.AverageBitRate())
+        .Raw("ID3v1Tag", v1Text)
+        .Raw("ID3v2Tag", v2Text)
+        .Raw("FirstFrame", frameText)
+        .Raw("VbrHeader", vbrText)
+        .End();
+    return line;
+}
+
+const char* VersionName(std::uint8_t code)
+{
+    constexpr std::array<const char*, 4> names{"MPEG 2.5", "reserved version", "MPEG 2", "MPEG 1"};
+    return code < names.size() ? names[code] : "?";
+}
+
+const char* LayerName(std::uint8_t code)
+{
+    constexpr std::array<const char*, 4> names{"reserved layer", "Layer III", "Layer II", "Layer I"};
+    return code < names.size() ? names[code] : "?";
+}
+
+const char* ChannelModeName(std::uint8_t code)
+{
+    constexpr std::array<const char*, 4> names{"stereo", "joint stereo", "dual channel", "mono"};
+    return code < names.size() ? names[code] : "?";
+}
+
+// What the name suggestion makes of this analysis, in the words a user needs.
+std::string NameSource(bool result, const TMPEGaudio& audio)
+{
+    const TID3v2& v2 = audio.ID3v2Tag;
+    if (!result) {
+        return "file can't be read: it keeps its name";
+    }
+    if (!audio.FirstFrame.Found) {
+        return "no MPEG audio frame found: tags ignored, it keeps its name";
+    }
+    if (v2.Found && v2.Version != 3) {
+        return "ID3v2 tag is version " + std::to_string(v2.Version) +
+               ": its frames are not read, every value is a default (the ID3v1 tag is not used)";
+    }
+    if (v2.Found && v2.TagSize == 0) {
+        return "ID3v2 tag is larger than the file: its frames are not read, every value is a default";
+    }
+    if (v2.Found) {
+        return "from the ID3v2 tag (empty values become defaults)";
+    }
+    if (audio.ID3v1Tag.Found) {
+        return "from the ID3v1 tag (empty values become defaults)";
+    }
+    return "no tag found: it keeps its name";
+}
+
+void WriteValue(std::ostream& out, const char* name, std::string_view value)
+{
+    out << "    " << name << ": " << JsonString(value) << "\n";
+}
+
+void WriteSummary(std::ostream& out, const std::string& path, bool result, const TMPEGaudio& audio)
+{
+    out << path << "\n";
+    if (!result) {
+        out << "  File can't be read (missing, not a regular file, shorter than 128 bytes, or a read failed)\n";
+    } else {
+        out << "  File length: " << audio.FileLength << " bytes\n";
+    }
+
+    const TID3v1& v1 = audio.ID3v1Tag;
+    if (v1.Found) {
+        out << "  ID3v1 tag: version " << int{v1.Version} << "\n";
+        WriteValue(out, "Title", v1.Title);
+        WriteValue(out, "Artist", v1.Artist);
+        WriteValue(out, "Album", v1.Album);
+        WriteValue(out, "Year", v1.Year);
+        WriteValue(out, "Comment", v1.Comment);
+        out << "    Track: " << int{v1.Track} << "\n";
+        out << "    Genre: " << int{v1.GenreCode} << " " << JsonString(v1.GenreName()) << "\n";
+    } else {
+        out << "  ID3v1 tag: none\n";
+    }
+
+    const TID3v2& v2 = audio.ID3v2Tag;
+    if (v2.Found) {
+        out << "  ID3v2 tag: version " << int{v2.Version} << ", " << v2.TagSize << " bytes\n";
+        WriteValue(out, "Title", v2.Title);
+        WriteValue(out, "Artist", v2.Artist);
+        WriteValue(out, "Album", v2.Album);
+        out << "    Track: " << int{v2.Track} << "\n";
+        WriteValue(out, "Year", v2.Year);
+        WriteValue(out, "Genre", v2.Genre);
+        WriteValue(out, "Comment", v2.Comment);
+    } else {
+        out << "  ID3v2 tag: none\n";
+    }
+
+    const TFrameInfo& frame = audio.FirstFrame;
+    if (frame.Found) {
+        out << "  First frame: " << VersionName(frame.VersionCode) << " " << LayerName(frame.LayerCode) << ", "
+            << BitRate(frame) << " kbit/s, " << SampleRate(frame) << " Hz, " << ChannelModeName(frame.ChannelMode)
+            << ", at " << frame.Position << " in the searched block, " << frame.Size << " bytes"
+            << (frame.HasCrc ? ", with CRC" : "") << (frame.Padded ? ", padded" : "") << ", header "
+            << JsonHex(View(frame.HeaderBytes)) << "\n";
+    } else {
+        out << "  First frame: none\n";
+    }
+
+    const TVbrInfo& vbr = audio.VbrHeader;
+    if (vbr.Found) {
+        out << "  VBR header: " << View(vbr.Signature) << ", " << vbr.FrameCount << " frames, " << vbr.ByteCount
+            << " bytes, quality " << int{vbr.Quality};
+        if (View(vbr.Signature) == "Xing") {
+            out << ", encoder " << JsonString(View(vbr.EncoderText));
+        }
+        out << "\n";
+    } else {
+        out << "  VBR header: none\n";
+    }
+    out << "  Average bit rate: " << audio.AverageBitRate() << (vbr.Found ? "VBR" : "CBR") << "\n";
+    out << "  Name: " << NameSource(result, audio) << "\n";
+}
+
+}  // namespace
+
+int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool json = false;
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--json") {
+                json = true;
+            } else if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--help" || arg == "-h") {
+                out << ProbeUsage;
+                return 0;
+            } else {
+                err << "sonikor-cli probe: unknown option '" << arg << "'\n\n" << ProbeUsage;
+                return 2;
+            }
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        err << "sonikor-cli probe: no file given\n\n" << ProbeUsage;
+        return 2;
+    }
+
+    TMPEGaudio audio;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool result = audio.Analyze(files[i]);
+        if (json) {
+            out << JsonLine(files[i], result, audio) << "\n";
+        } else {
+            if (i > 0) {
+                out << "\n";
+            }
+            WriteSummary(out, files[i], result, audio);
+        }
+    }
+    out.flush();
+    if (!out) {
+        err << "sonikor-cli probe: the output could not be written\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace sonikor::cli

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Real files made by Debian's encoders and taggers (tests/audio/data/make-fixtures.sh), with the
+// results the probe is expected to give for them. The program runs with LC_ALL=C.UTF-8, so 8-bit
+// tag text is read as code page 1252.
+const std::string FixtureFolder = SONIKOR_AUDIO_FIXTURES;
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string RunProbe(const std::vector<std::string>& paths, int& status)
+{
+    std::string command = "LC_ALL=C.UTF-8 " + ShellQuoted(SONIKOR_CLI_PATH) + " probe --json";
+    for (const std::string& path : paths) {
+        command += " " + ShellQuoted(path);
+    }
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, got);
+    }
+    status = ::pclose(pipe);
+    return out;
+}
+
+TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
+{
+    std::ifstream expectedFile(FixtureFolder + "/expected-probe.jsonl");
+    ASSERT_TRUE(expectedFile) << "missing expected-probe.jsonl";
+    std::vector<std::string> expected;
+    std::vector<std::string> names;
+    const std::string prefix = "{\"path\": \"";
+    for (std::string line; std::getline(expectedFile, line);) {
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        names.push_back(line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size()));
+        expected.push_back(line);
+    }
+    ASSERT_GE(names.size(), 5u);
+
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(FixtureFolder + "/" + name);
+    }
+    int status = -1;
+    const std::string out = RunProbe(paths, status);
+    EXPECT_EQ(status, 0);
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), expected.size()) << out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        // Paths aside: the expected lines name the files without their folder.
+        std::string line = lines[i];
+        const std::string fullPrefix = prefix + FixtureFolder + "/";
+        ASSERT_EQ(line.rfind(fullPrefix, 0), 0u) << line;
+        line.replace(0, fullPrefix.size(), prefix);
+        EXPECT_EQ(line, expected[i]);
+    }
+}
+
+}  // namespace

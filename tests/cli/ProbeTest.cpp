@@ -1,0 +1,143 @@
+#include "cli/Commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/audio/AudioBytes.h"
+#include "tests/support/TempDir.h"
+
+namespace sonikor::cli {
+namespace {
+
+struct ProbeRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+ProbeRun Probe(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    ProbeRun run;
+    run.Status = RunProbe(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class ProbeCommand : public testing::Test {
+protected:
+    test::TempDir dir;
+    const std::string zero = std::string(1, '\0');
+    const std::string frames = test::MpegFrames(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size, 8);
+};
+
+TEST_F(ProbeCommand, UsageErrorsExitWith2)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"--json"}, {"--jsn", "a.mp3"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ProbeRun run = Probe(args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find("Usage: sonikor-cli probe"), std::string::npos);
+    }
+    const ProbeRun help = Probe({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("Usage: sonikor-cli probe"), std::string::npos);
+}
+
+TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
+{
+    const ProbeRun run = Probe({"--json", dir / "missing.mp3"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out,
+              "{\"path\": \"" + (dir / "missing.mp3") + "\", \"Result\": false, \"FileLength\": 0, \"AverageBitRate\": 0, "
+              "\"ID3v1Tag\": {\"Found\": false, \"Version\": 1, \"Title\": \"\", \"Artist\": \"\", \"Album\": \"\", "
+              "\"Year\": \"\", \"Comment\": \"\", \"Track\": 0, \"GenreCode\": 255, \"GenreName\": \"\"}, "
+              "\"ID3v2Tag\": {\"Found\": false, \"Version\": 0, \"TagSize\": 0, \"Title\": \"\", \"Artist\": \"\", "
+              "\"Album\": \"\", \"Track\": 0, \"Year\": \"\", \"Genre\": \"\", \"Comment\": \"\"}, "
+              "\"FirstFrame\": {\"Found\": false, \"Position\": 0, \"Size\": 0, \"ZeroAfterHeader\": false, "
+              "\"HeaderBytes\": \"00000000\", \"VersionCode\": 1, \"LayerCode\": 0, \"HasCrc\": false, "
+              "\"BitRateIndex\": 0, \"SampleRateIndex\": 3, \"Padded\": false, \"PrivateFlag\": false, "
+              "\"ChannelMode\": 4, \"ModeExtension\": 4, \"CopyrightFlag\": false, \"OriginalFlag\": false, "
+              "\"EmphasisCode\": 2}, "
+              "\"VbrHeader\": {\"Found\": false, \"Signature\": \"00000000\", \"FrameCount\": 0, \"ByteCount\": 0, "
+              "\"Quality\": 0, \"EncoderText\": \"0000000000000000\"}}\n");
+}
+
+TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
+{
+    const std::string song = dir / "song.mp3";
+    test::WriteFile(song, test::Tag3(test::Frame("TIT2", zero + "Ti\"tle") + test::Frame("COMM", zero + "eng" + "d" + zero + "c")) +
+                              frames + test::Id3v1Block({"v1", "", "", "", "", 0, 2, 0}));
+    const std::string odd = dir / "odd\xFF.mp3";
+    test::WriteFile(odd, frames);
+    const ProbeRun run = Probe({song, "--json", dir / "missing.mp3", odd});
+    EXPECT_EQ(run.Status, 0);
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("{\"path\": \"" + song + "\", \"Result\": true, \"FileLength\": ", 0), 0u);
+    EXPECT_NE(lines[0].find("\"AverageBitRate\": 128, \"ID3v1Tag\": {\"Found\": true, \"Version\": 2, \"Title\": \"v1\""),
+              std::string::npos);
+    EXPECT_NE(lines[0].find("\"ID3v2Tag\": {\"Found\": true, \"Version\": 3, \"TagSize\": "), std::string::npos);
+    EXPECT_NE(lines[0].find("\"Title\": \"Ti\\\"tle\""), std::string::npos);
+    EXPECT_NE(lines[0].find("\"Comment\": \"d\\u0000c\""), std::string::npos);
+    EXPECT_NE(lines[0].find("\"HeaderBytes\": \"fffb9000\""), std::string::npos);
+    EXPECT_NE(lines[1].find("\"Result\": false"), std::string::npos);
+    EXPECT_EQ(lines[2].rfind("{\"path\": \"" + dir.Path() + "/odd\\udcff.mp3\", \"Result\": true", 0), 0u);
+}
+
+TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
+{
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Says;
+    };
+    const Case cases[] = {
+        {"v24.mp3", test::TagHeader(4, 20) + test::Frame("TIT2", zero + "Title") + std::string(3, '\0') + frames,
+         "ID3v2 tag is version 4: its frames are not read"},
+        {"text.mp3", "Just text.\n" + test::Id3v1Block({"Title", "", "", "", "", 0, 0, 0}),
+         "no MPEG audio frame found: tags ignored"},
+        {"v23.mp3", test::Tag3(test::Frame("TIT2", zero + "Title")) + frames, "from the ID3v2 tag"},
+        {"v1.mp3", frames + test::Id3v1Block({"Title", "", "", "", "", 0, 0, 0}), "from the ID3v1 tag"},
+        {"untagged.mp3", frames, "no tag found: it keeps its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteFile(dir / c.Name, c.Bytes);
+        const ProbeRun run = Probe({dir / c.Name});
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
+    }
+    const ProbeRun missing = Probe({dir / "missing.mp3"});
+    EXPECT_NE(missing.Out.find("file can't be read"), std::string::npos);
+}
+
+TEST_F(ProbeCommand, TheSummaryShowsTheFrameTheVbrHeaderAndTheBitRate)
+{
+    std::string first = test::MpegFrame(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size);
+    first.replace(36, 16, "Xing" + test::Bytes({0, 0, 0, 15, 0, 0, 0, 10, 0, 0, 0x0B, 0x2C}) + "");
+    first.replace(36 + 120, 8, "LAME3.99");
+    test::WriteFile(dir / "vbr.mp3", first + frames);
+    const ProbeRun run = Probe({dir / "vbr.mp3"});
+    EXPECT_NE(run.Out.find("First frame: MPEG 1 Layer III, 128 kbit/s, 44100 Hz, stereo, at 0"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("VBR header: Xing, 10 frames, 2860 bytes"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("encoder \"LAME3.99\""), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Average bit rate: 88VBR"), std::string::npos) << run.Out;  // 286 x 0.30625
+}
+
+}  // namespace
+}  // namespace sonikor::cli

@@ -1,0 +1,7 @@
+add_sonikor_test(test_cli_probe SOURCES ProbeTest.cpp ProbeFixturesTest.cpp
+  LIBS sonikor_cli_commands sonikor_audio_testsupport)
+# The fixtures are compared through the real program, run with a fixed locale.
+add_dependencies(test_cli_probe sonikor-cli)
+target_compile_definitions(test_cli_probe PRIVATE
+  SONIKOR_CLI_PATH="$<TARGET_FILE:sonikor-cli>"
+  SONIKOR_AUDIO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/audio/data")
