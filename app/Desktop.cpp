@@ -9,7 +9,9 @@ namespace sonikor {
 TDesktop SystemDesktop()
 {
     TDesktop desktop;
-    desktop.RunPicker = [](QFileDialog& picker) { return picker.exec() == QDialog::Accepted; };
+    desktop.RunPicker = [](QFileDialog& picker) {
+        return picker.exec() == QDialog::Accepted ? picker.selectedFiles() : QStringList();
+    };
     desktop.ShowMessage = [](QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
         QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
         box.exec();

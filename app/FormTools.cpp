@@ -10,7 +10,11 @@ namespace sonikor {
 
 QFont FormFont(int pixelHeight)
 {
+    // The forms were measured for a font of Arial's widths; a metric-compatible face keeps every
+    // caption inside its designed control. Without it, the system's sans-serif is used.
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+        font.setFamilies({QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     return font;

@@ -19,6 +19,7 @@
 #include "app/Desktop.h"
 #include "app/FileListModel.h"
 #include "app/FormTools.h"
+#include "app/PictureButton.h"
 #include "app/Informacyjny.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
@@ -210,7 +211,7 @@ void TGlowna::CreateControls()
     Narzedzia->setObjectName(QStringLiteral("Narzedzia"));
     Place(*Narzedzia, 8, 311, 616, 31);
     for (const TButtonDesign& design : Buttons) {
-        auto* button = new QPushButton(StandardIcon(design.Picture), QString::fromUtf8(design.Caption), Narzedzia);
+        auto* button = new TPictureButton(StandardIcon(design.Picture), QString::fromUtf8(design.Caption), Narzedzia);
         button->setObjectName(QString::fromLatin1(design.Name));
         button->setIconSize({16, 16});
         Place(*button, design.Left, 0, 96, 25);
@@ -379,9 +380,7 @@ std::string TGlowna::BrowseForFolder(const QString& title, std::uint32_t flags)
     picker.setOption(QFileDialog::ShowDirsOnly, (flags & 1U) != 0);
     TPickerCentring centring;
     picker.installEventFilter(&centring);
-    if (!desktop.RunPicker(picker))
-        return {};
-    const QStringList chosen = picker.selectedFiles();
+    const QStringList chosen = desktop.RunPicker(picker);
     return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen.front()).toStdString();
 }
 
@@ -392,9 +391,7 @@ void TGlowna::Information(const std::string& text)
 
 void TGlowna::DodajPlikClick()
 {
-    if (!desktop.RunPicker(*Otworz))
-        return;
-    for (const QString& file : Otworz->selectedFiles())
+    for (const QString& file : desktop.RunPicker(*Otworz))
         AddFileToList(list, QFile::encodeName(file).toStdString());
 }
 

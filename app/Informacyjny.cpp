@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/FormTools.h"
+#include "app/PictureButton.h"
 #include "app/ProgramInfo.h"
 #include "app/RUrllabel.h"
 
@@ -61,7 +62,7 @@ TInformacyjna::TInformacyjna(TDesktop& desktop, QWidget* mainWindow)
     SetUpLink(*Strona, AuthorPage, TUrlType::Http, QStringLiteral("Odwiedź moją stronę"));
     Place(*Strona, 39, 70, 163, 13);
 
-    OK = new QPushButton(StandardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OK = new TPictureButton(StandardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setAutoDefault(false);
     Place(*OK, 81, 107, 96, 25);

@@ -1,0 +1,660 @@
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/FileListModel.h"
+#include "app/FormTools.h"
+#include "app/ProgressBar.h"
+#include "tests/gui/GuiSupport.h"
+#include "workflow/AddingFiles.h"
+#include "workflow/Feedback.h"
+
+using namespace sonikor;
+using namespace sonikor::test;
+
+namespace {
+
+std::vector<std::string> OriginalNames(const TFileList& list)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        names.push_back(list.Row(i).OriginalName);
+    return names;
+}
+
+void AddRows(TFileList& list, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        list.Append(TFileRow{"/music/", name, {}, false, "/music/" + name + ".mp3"});
+}
+
+QStringList ButtonCaptions(const TGlowna& glowna)
+{
+    QStringList captions;
+    for (const QPushButton* button : {glowna.DodajPlik, glowna.DodajKatalog, glowna.SugerujNazwy, glowna.ZmienNazwy,
+                                      glowna.Opcje, glowna.Informacje})
+        captions << button->text();
+    return captions;
+}
+
+QDropEvent* MakeDrop(QWidget& target, const QList<QUrl>& urls, QMimeData& data)
+{
+    data.setUrls(urls);
+    return new QDropEvent(QPointF(target.width() / 2.0, target.height() / 2.0), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+}
+
+}  // namespace
+
+class GlownaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ControlsHaveTheirDesignedPlaceAndCaption_data();
+    void ControlsHaveTheirDesignedPlaceAndCaption();
+    void FontIsEightPointSansSerif();
+    void ListIsAReportOverTheFileList();
+    void TabOrderRunsFromTheListThroughTheButtons();
+    void ControlsWithoutCaptionAreNamedForAccessibility();
+    void MenuHasTwelveItemsInOrder();
+    void MenuCommandsWorkOnTheRows_data();
+    void MenuCommandsWorkOnTheRows();
+    void SpreadingColumnsGivesEqualWidths();
+    void EditCommandOpensTheEditorOnTheFirstSelectedRow();
+    void EditCommandWithoutSelectionShowsNothing();
+    void AddFileTakesThePickedFilesInOrder();
+    void OpenDialogHasItsSettings();
+    void AddFolderUsesTheFolderPicker();
+    void FolderPickerIsCentredOnTheWorkArea();
+    void FolderPickerRuleIgnoresTheWorkAreaOffset();
+    void DropAddsFilesAndFoldersInTheirOrder();
+    void DropKeepsPathBytes();
+    void SuggestingSetsTheProgressRange();
+    void RenamingMovesFilesAndEmptiesTheList();
+    void InformationBoxesComeInTheirOrder();
+    void OptionsAndAboutButtonsShowTheirDialogsModally();
+    void ResizeMovesListBarAndPanel();
+    void WindowCannotBeMadeSmallerThanMinimum();
+    void DoubleClickOnBareAreaChangesCaptions_data();
+    void DoubleClickOnBareAreaChangesCaptions();
+    void DialogsAreCentredOverTheMainWindow();
+    void CentringRuleDropsRemainders();
+};
+
+void GlownaTest::ControlsHaveTheirDesignedPlaceAndCaption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Postep") << "Postep" << QRect(8, 290, 616, 12) << QString();
+    QTest::newRow("Narzedzia") << "Narzedzia" << QRect(8, 311, 616, 31) << QString();
+    QTest::newRow("DodajPlik") << "DodajPlik" << QRect(0, 0, 96, 25) << "Dodaj plik";
+    QTest::newRow("DodajKatalog") << "DodajKatalog" << QRect(104, 0, 96, 25) << "Dodaj katalog";
+    QTest::newRow("SugerujNazwy") << "SugerujNazwy" << QRect(208, 0, 96, 25) << "Sugeruj nazwy";
+    QTest::newRow("ZmienNazwy") << "ZmienNazwy" << QRect(312, 0, 96, 25) << "Zmień nazwy";
+    QTest::newRow("Opcje") << "Opcje" << QRect(416, 0, 96, 25) << "Opcje";
+    QTest::newRow("Informacje") << "Informacje" << QRect(520, 0, 96, 25) << "Informacje";
+}
+
+void GlownaTest::ControlsHaveTheirDesignedPlaceAndCaption()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    QCOMPARE(glowna.windowTitle(), QStringLiteral("Sonikor"));
+    // Before the window is laid out for its placement, the controls stand where they were designed.
+    auto* control = glowna.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry().size(), place.size());
+    if (name.size() > 0 && control->parentWidget() == glowna.Narzedzia)
+        QCOMPARE(control->pos(), place.topLeft());
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), caption);
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(button->isEnabled());
+        // The caption and picture fit the designed button.
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(QString::number(button->sizeHint().width())));
+    }
+}
+
+void GlownaTest::FontIsEightPointSansSerif()
+{
+    TForms forms;
+    for (QWidget* form : std::initializer_list<QWidget*>{forms.Glowna.get(), forms.Opcjonalna.get(),
+                                                         forms.Informacyjna.get(), forms.Edycyjna.get()})
+        QCOMPARE(form->font().pixelSize(), 11);
+    QCOMPARE(forms.Glowna->Lista->font().pixelSize(), 11);
+    QCOMPARE(forms.Informacyjna->Nazwa->font().pixelSize(), 19);
+}
+
+void GlownaTest::ListIsAReportOverTheFileList()
+{
+    TForms forms;
+    QTreeView& lista = *forms.Glowna->Lista;
+    QCOMPARE(lista.model()->columnCount(), 3);
+    const QStringList headers = {"Katalog bazowy", "Oryginalna nazwa", "Sugerowana nazwa"};
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(lista.model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+        QCOMPARE(lista.header()->sectionSize(column), 197);
+    }
+    QVERIFY(!lista.header()->stretchLastSection());
+    QCOMPARE(lista.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(lista.selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(!lista.isSortingEnabled());
+    QCOMPARE(lista.editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(lista.uniformRowHeights());
+    QCOMPARE(lista.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    TFileList& list = forms.Glowna->FileList();
+    list.Append(TFileRow{"/music/", "Live", "A - T", false, "/music/Live.mp3"});
+    const QModelIndex index = lista.model()->index(0, 2);
+    QCOMPARE(lista.model()->data(lista.model()->index(0, 0)).toString(), QStringLiteral("/music/"));
+    QCOMPARE(lista.model()->data(lista.model()->index(0, 1)).toString(), QStringLiteral("Live"));
+    QCOMPARE(lista.model()->data(index).toString(), QStringLiteral("A - T"));
+    QVERIFY(!(lista.model()->flags(index) & Qt::ItemIsEditable));
+}
+
+void GlownaTest::TabOrderRunsFromTheListThroughTheButtons()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    const std::vector<QWidget*> expected = {glowna.Lista,        glowna.DodajPlik, glowna.DodajKatalog,
+                                            glowna.SugerujNazwy, glowna.ZmienNazwy, glowna.Opcje,
+                                            glowna.Informacje};
+    std::vector<QWidget*> chain;
+    QWidget* widget = glowna.Lista;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->window() == &glowna)
+            chain.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != glowna.Lista && chain.size() < 20);
+    QCOMPARE(chain, expected);
+}
+
+void GlownaTest::ControlsWithoutCaptionAreNamedForAccessibility()
+{
+    TForms forms;
+    const std::vector<QWidget*> uncaptioned = {
+        forms.Glowna->Lista,         forms.Glowna->Postep,       forms.Opcjonalna->Klucz,
+        forms.Opcjonalna->Katalog,   forms.Opcjonalna->Przegladaj, forms.Opcjonalna->Artysta,
+        forms.Opcjonalna->Tytul,     forms.Opcjonalna->Album,    forms.Opcjonalna->NrSciezki,
+        forms.Opcjonalna->Rok,       forms.Opcjonalna->Gatunek,  forms.Edycyjna->Stara,
+        forms.Edycyjna->Nowa,
+    };
+    for (QWidget* control : uncaptioned) {
+        QCOMPARE(control->accessibleName(), control->objectName());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), control->objectName());
+    }
+}
+
+void GlownaTest::MenuHasTwelveItemsInOrder()
+{
+    TForms forms;
+    const std::pair<const char*, const char*> expected[] = {
+        {"DodajPlik1", "Dodaj plik"},
+        {"DodajKatalog1", "Dodaj katalog"},
+        {"N4", nullptr},
+        {"EdytujSugerowanaNazwe1", "Edytuj sugerowaną nazwę"},
+        {"N1", nullptr},
+        {"OdwrocZaznaczenie1", "Odwróć zaznaczenie"},
+        {"ZaznaczWszystkie1", "Zaznacz wszystkie"},
+        {"N3", nullptr},
+        {"UsunZaznaczone1", "Usuń zaznaczone"},
+        {"UsunWszystkie1", "Usuń wszystkie"},
+        {"N2", nullptr},
+        {"RozmiescKolumny1", "Rozmieść kolumny"},
+    };
+    const QList<QAction*> items = forms.Glowna->Menu->actions();
+    QCOMPARE(items.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const auto& [name, caption] = expected[i];
+        QCOMPARE(items[i]->objectName(), QString::fromLatin1(name));
+        QCOMPARE(items[i]->isSeparator(), caption == nullptr);
+        if (caption) {
+            QCOMPARE(items[i]->text(), QString::fromUtf8(caption));
+            QVERIFY(items[i]->isEnabled());
+            QVERIFY(items[i]->shortcut().isEmpty());
+        }
+    }
+}
+
+void GlownaTest::MenuCommandsWorkOnTheRows_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QList<int>>("selectedBefore");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    const QStringList all = {"a", "b", "c", "d"};
+    QTest::newRow("select all") << "ZaznaczWszystkie1" << QList<int>{} << all << QList<int>{0, 1, 2, 3};
+    QTest::newRow("invert 1 and 3") << "OdwrocZaznaczenie1" << QList<int>{0, 2} << all << QList<int>{1, 3};
+    QTest::newRow("invert all") << "OdwrocZaznaczenie1" << QList<int>{0, 1, 2, 3} << all << QList<int>{};
+    QTest::newRow("invert none") << "OdwrocZaznaczenie1" << QList<int>{} << all << QList<int>{};
+    QTest::newRow("remove selected") << "UsunZaznaczone1" << QList<int>{1, 3} << QStringList{"a", "c"}
+                                     << QList<int>{};
+    QTest::newRow("remove none selected") << "UsunZaznaczone1" << QList<int>{} << all << QList<int>{};
+    QTest::newRow("remove all") << "UsunWszystkie1" << QList<int>{2} << QStringList{} << QList<int>{};
+}
+
+void GlownaTest::MenuCommandsWorkOnTheRows()
+{
+    QFETCH(QString, item);
+    QFETCH(QList<int>, selectedBefore);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QList<int>, selectedAfter);
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    TFileList& list = glowna.FileList();
+    AddRows(list, {"a", "b", "c", "d"});
+    // The user's selection in the view reaches the rows.
+    for (int row : selectedBefore)
+        glowna.Lista->selectionModel()->select(glowna.Model->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(static_cast<int>(list.SelectedCount()), selectedBefore.size());
+
+    glowna.findChild<QAction*>(item)->trigger();
+
+    QStringList names;
+    QList<int> selected;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        names << Utf8(list.Row(i).OriginalName);
+        if (list.Row(i).Selected)
+            selected << static_cast<int>(i);
+    }
+    QCOMPARE(names, rowsAfter);
+    QCOMPARE(selected, selectedAfter);
+    // The view shows the rows' selection.
+    QList<int> shown;
+    for (const QModelIndex& index : glowna.Lista->selectionModel()->selectedRows())
+        shown << index.row();
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, selectedAfter);
+    QCOMPARE(glowna.Model->rowCount(), rowsAfter.size());
+}
+
+void GlownaTest::SpreadingColumnsGivesEqualWidths()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    for (int column = 0; column < 3; ++column)
+        glowna.Lista->header()->resizeSection(column, 50 + column);
+    glowna.RozmiescKolumny1->trigger();
+    const int expected = (glowna.Lista->width() - 25) / 3;
+    for (int column = 0; column < 3; ++column)
+        QCOMPARE(glowna.Lista->header()->sectionSize(column), expected);
+}
+
+void GlownaTest::EditCommandOpensTheEditorOnTheFirstSelectedRow()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    TFileList& list = glowna.FileList();
+    AddRows(list, {"r1", "r2", "r3", "r4", "r5"});
+    list.SetSuggestedName(1, "two");
+    list.SetSelected(1, true);
+    list.SetSelected(4, true);
+    QString shownOld;
+    QString shownNew;
+    WhenModal closer([&](QWidget* dialog) {
+        QCOMPARE(dialog, forms.Edycyjna.get());
+        shownOld = forms.Edycyjna->Stara->text();
+        shownNew = forms.Edycyjna->Nowa->text();
+        forms.Edycyjna->Nowa->setText(QStringLiteral("Nowa nazwa"));
+        QTest::mouseClick(forms.Edycyjna->OK, Qt::LeftButton);
+    });
+    glowna.EdytujSugerowanaNazwe1->trigger();
+    QCOMPARE(shownOld, QStringLiteral("two"));
+    QCOMPARE(shownNew, QStringLiteral("two"));
+    QCOMPARE(list.Row(1).SuggestedName, std::string("Nowa nazwa"));
+    QCOMPARE(list.Row(4).SuggestedName, std::string());
+    QCOMPARE(glowna.Model->data(glowna.Model->index(1, 2)).toString(), QStringLiteral("Nowa nazwa"));
+    QVERIFY(!forms.Edycyjna->isVisible());
+}
+
+void GlownaTest::EditCommandWithoutSelectionShowsNothing()
+{
+    TForms forms;
+    AddRows(forms.Glowna->FileList(), {"a"});
+    WhenModal closer([](QWidget*) {});
+    forms.Glowna->EdytujSugerowanaNazwe1Click();
+    QTest::qWait(50);
+    QVERIFY(!closer.Ran());
+}
+
+void GlownaTest::AddFileTakesThePickedFilesInOrder()
+{
+    TForms forms;
+    const std::string b = forms.Dir / "B.MP3";
+    const std::string a = forms.Dir / "a.mp3";
+    const std::string typed = forms.Dir / "typed.wav";
+    forms.Fake.Picker = [&](QFileDialog& picker) {
+        return picker.objectName() == QStringLiteral("Otworz") ? QStringList{Utf8(b), Utf8(a), Utf8(typed)}
+                                                               : QStringList();
+    };
+    QTest::mouseClick(forms.Glowna->DodajPlik, Qt::LeftButton);
+    QCOMPARE(OriginalNames(forms.Glowna->FileList()), (std::vector<std::string>{"B", "a", "typed.wav"}));
+    // The menu item runs the same command; a cancelled picker adds nothing.
+    forms.Glowna->DodajPlik1->trigger();
+    QCOMPARE(forms.Glowna->FileList().Count(), 6U);
+    forms.Fake.Picker = [](QFileDialog&) { return QStringList(); };
+    forms.Glowna->DodajPlik1->trigger();
+    QCOMPARE(forms.Glowna->FileList().Count(), 6U);
+}
+
+void GlownaTest::OpenDialogHasItsSettings()
+{
+    TForms forms;
+    QFileDialog& otworz = *forms.Glowna->Otworz;
+    QCOMPARE(otworz.windowTitle(), QStringLiteral("Wskaż pliki MP3"));
+    QCOMPARE(otworz.nameFilters(), QStringList{QStringLiteral("Pliki MP3 (*.mp3)")});
+    QCOMPARE(otworz.defaultSuffix(), QStringLiteral("mp3"));
+    QCOMPARE(otworz.fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(otworz.acceptMode(), QFileDialog::AcceptOpen);
+    QVERIFY(otworz.testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(otworz.isSizeGripEnabled());
+    QVERIFY(!otworz.isVisible());
+}
+
+void GlownaTest::AddFolderUsesTheFolderPicker()
+{
+    TForms forms;
+    WriteFile(forms.Dir / "music/one.mp3", "");
+    WriteFile(forms.Dir / "music/two.MP3", "");
+    WriteFile(forms.Dir / "music/notes.txt", "");
+    WriteFile(forms.Dir / "music/sub/three.mp3", "");
+    QString title;
+    bool onlyFolders = false;
+    forms.Fake.Picker = [&](QFileDialog& picker) {
+        title = picker.windowTitle();
+        onlyFolders = picker.fileMode() == QFileDialog::Directory && picker.testOption(QFileDialog::ShowDirsOnly) &&
+                      picker.testOption(QFileDialog::DontUseNativeDialog);
+        return QStringList{Utf8(forms.Dir / "music")};
+    };
+    QTest::mouseClick(forms.Glowna->DodajKatalog, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Wskaż katalog zawierający pliki MP3:"));
+    QVERIFY(onlyFolders);
+    std::vector<std::string> names = OriginalNames(forms.Glowna->FileList());
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (std::vector<std::string>{"one", "two"}));
+
+    // With subfolders searched, the menu item adds the subfolder's file after the folder's own.
+    forms.Opcjonalna->Podkatalogi->setChecked(true);
+    forms.Glowna->UsunWszystkie1->trigger();
+    forms.Glowna->DodajKatalog1->trigger();
+    QCOMPARE(forms.Glowna->FileList().Count(), 3U);
+    QCOMPARE(forms.Glowna->FileList().Row(2).OriginalName, std::string("three"));
+}
+
+void GlownaTest::FolderPickerIsCentredOnTheWorkArea()
+{
+    TForms forms;
+    QPoint shownAt;
+    QPoint expected;
+    forms.Fake.Picker = [&](QFileDialog& picker) {
+        picker.resize(401, 301);
+        picker.show();
+        const QSize outer = picker.frameGeometry().size();
+        expected = FolderPickerPosition(QGuiApplication::primaryScreen()->availableGeometry(), outer);
+        shownAt = picker.frameGeometry().topLeft();
+        picker.hide();
+        return QStringList();
+    };
+    QCOMPARE(forms.Glowna->BrowseForFolder(QStringLiteral("x"), 1), std::string());
+    QCOMPARE(shownAt, expected);
+}
+
+void GlownaTest::FolderPickerRuleIgnoresTheWorkAreaOffset()
+{
+    // A work area 1000 x 700 starting at 200,30 and a picker of 401 x 301: the halves drop their
+    // remainders and the work area's own left and top are not added.
+    QCOMPARE(FolderPickerPosition(QRect(200, 30, 1000, 700), QSize(401, 301)), QPoint(500 - 200, 350 - 150));
+}
+
+void GlownaTest::DropAddsFilesAndFoldersInTheirOrder()
+{
+    TForms forms;
+    WriteFile(forms.Dir / "first.mp3", "");
+    WriteFile(forms.Dir / "LOUD.MP3", "");
+    WriteFile(forms.Dir / "notes.txt", "");
+    WriteFile(forms.Dir / "folder/inside.mp3", "");
+    WriteFile(forms.Dir / "folder/deeper/deep.mp3", "");
+    const QList<QUrl> urls = {
+        QUrl::fromLocalFile(Utf8(forms.Dir / "notes.txt")),
+        QUrl::fromLocalFile(Utf8(forms.Dir / "LOUD.MP3")),
+        QUrl::fromLocalFile(Utf8(forms.Dir / "folder")),
+        QUrl(QStringLiteral("https://example.org/remote.mp3")),
+        QUrl::fromLocalFile(Utf8(forms.Dir / "missing.mp3")),
+        QUrl::fromLocalFile(Utf8(forms.Dir / "first.mp3")),
+    };
+    TGlowna& glowna = *forms.Glowna;
+    QVERIFY(glowna.acceptDrops());
+    QMimeData data;
+    std::unique_ptr<QDropEvent> drop(MakeDrop(glowna, urls, data));
+    QDragEnterEvent enter(drop->position().toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&glowna, &enter);
+    QVERIFY(enter.isAccepted());
+    QCoreApplication::sendEvent(&glowna, drop.get());
+    QCOMPARE(OriginalNames(glowna.FileList()), (std::vector<std::string>{"LOUD", "inside", "first"}));
+}
+
+void GlownaTest::DropKeepsPathBytes()
+{
+    // A name that isn't UTF-8 arrives percent-encoded and keeps its bytes.
+    QCOMPARE(LocalPathBytes(QUrl::fromEncoded("file:///tmp/caf%E9.mp3")), std::string("/tmp/caf\xE9.mp3"));
+    QCOMPARE(LocalPathBytes(QUrl::fromLocalFile(QStringLiteral("/tmp/żółw.mp3"))), std::string("/tmp/żółw.mp3"));
+    QCOMPARE(LocalPathBytes(QUrl(QStringLiteral("http://host/a.mp3"))), std::string());
+}
+
+void GlownaTest::SuggestingSetsTheProgressRange()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    QCOMPARE(glowna.Postep->Min(), 0);
+    QCOMPARE(glowna.Postep->Max(), 100);
+    QCOMPARE(glowna.Postep->Position(), 0);
+    AddRows(glowna.FileList(), {"x", "y", "z"});
+    QTest::mouseClick(glowna.SugerujNazwy, Qt::LeftButton);
+    QCOMPARE(glowna.Postep->Min(), 0);
+    QCOMPARE(glowna.Postep->Max(), 2);
+    QCOMPARE(glowna.Postep->Position(), 2);
+    QCOMPARE(glowna.Postep->maximum(), 2);
+    QCOMPARE(glowna.Postep->value(), 2);
+    // Files that can't be read keep their names as suggestions.
+    QCOMPARE(glowna.FileList().Row(0).SuggestedName, std::string("x"));
+    QVERIFY(forms.Fake.Messages.empty());
+}
+
+void GlownaTest::RenamingMovesFilesAndEmptiesTheList()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    WriteFile(forms.Dir / "one.mp3", "1");
+    WriteFile(forms.Dir / "two.mp3", "2");
+    AddFileToList(glowna.FileList(), forms.Dir / "one.mp3");
+    AddFileToList(glowna.FileList(), forms.Dir / "two.mp3");
+    glowna.FileList().SetSuggestedName(0, "Jeden");
+    glowna.FileList().SetSuggestedName(1, "Dwa");
+    QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
+    QCOMPARE(glowna.FileList().Count(), 0U);
+    QCOMPARE(glowna.Model->rowCount(), 0);
+    QCOMPARE(ReadFile(forms.Dir / "Jeden.mp3"), std::string("1"));
+    QCOMPARE(ReadFile(forms.Dir / "Dwa.mp3"), std::string("2"));
+    QCOMPARE(glowna.Postep->Min(), 0);
+    QCOMPARE(glowna.Postep->Max(), 1);
+    QCOMPARE(glowna.Postep->Position(), 1);
+    QVERIFY(forms.Fake.Messages.empty());
+}
+
+void GlownaTest::InformationBoxesComeInTheirOrder()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    TOpcjonalna& opcje = *forms.Opcjonalna;
+    // Nothing to do on an empty list.
+    glowna.SugerujNazwyClick();
+    glowna.ZmienNazwyClick();
+    QVERIFY(forms.Fake.Messages.empty());
+
+    AddRows(glowna.FileList(), {"a"});
+    opcje.Klucz->setText(QString());
+    glowna.SugerujNazwyClick();
+    opcje.Klucz->setText(QStringLiteral("%1"));
+    // The missing target folder is reported before the missing suggestion.
+    opcje.TenSam->setChecked(false);
+    opcje.Katalog->setText(QString());
+    glowna.ZmienNazwyClick();
+    opcje.TenSam->setChecked(true);
+    glowna.ZmienNazwyClick();
+
+    QCOMPARE(forms.Fake.Texts(), (QStringList{Utf8(MessageDefineKey), Utf8(MessageTargetMissing),
+                                              Utf8(MessageSuggestFirst)}));
+    for (const TShownMessage& message : forms.Fake.Messages) {
+        QCOMPARE(message.Caption, QStringLiteral("Informacja"));
+        QCOMPARE(message.Icon, QMessageBox::Information);
+        QCOMPARE(message.Owner, static_cast<QWidget*>(&glowna));
+    }
+    QCOMPARE(glowna.FileList().Count(), 1U);
+}
+
+void GlownaTest::OptionsAndAboutButtonsShowTheirDialogsModally()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    const std::pair<QPushButton*, QDialog*> cases[] = {{glowna.Opcje, forms.Opcjonalna.get()},
+                                                       {glowna.Informacje, forms.Informacyjna.get()}};
+    for (const auto& [button, dialog] : cases) {
+        QWidget* seen = nullptr;
+        bool modal = false;
+        WhenModal closer([&, dialog = dialog](QWidget* shown) {
+            seen = shown;
+            modal = shown->isModal() && dialog->isVisible();
+            static_cast<TFixedDialog*>(dialog)->CloseDialog();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(seen, static_cast<QWidget*>(dialog));
+        QVERIFY(modal);
+        QVERIFY(!dialog->isVisible());
+    }
+}
+
+void GlownaTest::ResizeMovesListBarAndPanel()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    const QRect list = glowna.Lista->geometry();
+    const QRect bar = glowna.Postep->geometry();
+    const QRect panel = glowna.Narzedzia->geometry();
+    QCOMPARE(list, QRect(8, 8, glowna.width() - 17, glowna.height() - 70));
+    QCOMPARE(bar, QRect(8, list.height() + 17, list.width(), 12));
+    QCOMPARE(panel, QRect(glowna.frameGeometry().width() / 2 - 616 / 2 - 5, list.height() + 38, 616, 31));
+
+    glowna.resize(glowna.width() + 100, glowna.height());
+    QCOMPARE(glowna.Lista->geometry(), list.adjusted(0, 0, 100, 0));
+    QCOMPARE(glowna.Postep->geometry(), bar.adjusted(0, 0, 100, 0));
+    QCOMPARE(glowna.Narzedzia->geometry(), panel.translated(50, 0));
+    QCOMPARE(glowna.DodajKatalog->x() - glowna.DodajPlik->x(), 104);
+
+    glowna.resize(glowna.width(), glowna.height() + 40);
+    QCOMPARE(glowna.Lista->height(), list.height() + 40);
+    QCOMPARE(glowna.Postep->y(), bar.y() + 40);
+    QCOMPARE(glowna.Narzedzia->y(), panel.y() + 40);
+}
+
+void GlownaTest::WindowCannotBeMadeSmallerThanMinimum()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    const QMargins frame = FrameMargins(glowna);
+    QCOMPARE(glowna.minimumSize() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
+             QSize(640, 370));
+    glowna.resize(100, 100);
+    QCOMPARE(glowna.frameGeometry().size(), QSize(640, 370));
+}
+
+void GlownaTest::DoubleClickOnBareAreaChangesCaptions_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("margin between list and bar") << "between" << true;
+    QTest::newRow("left margin") << "margin" << true;
+    QTest::newRow("list") << "Lista" << false;
+    QTest::newRow("button") << "DodajPlik" << false;
+    QTest::newRow("gap between buttons") << "Narzedzia" << false;
+    QTest::newRow("progress bar") << "Postep" << false;
+}
+
+void GlownaTest::DoubleClickOnBareAreaChangesCaptions()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, changes);
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    const QStringList designed = ButtonCaptions(glowna);
+    const QStringList changed = {"Final", "Fantasy", "Tactics", "(r)", "rządzi", ":)"};
+
+    QWidget* widget = glowna.Client;
+    QPoint place;
+    if (target == QLatin1String("between"))
+        place = QPoint(100, glowna.Lista->geometry().bottom() + 4);
+    else if (target == QLatin1String("margin"))
+        place = QPoint(3, 100);
+    else if (target == QLatin1String("Lista"))
+        widget = glowna.Lista->viewport(), place = QPoint(20, 20);
+    else if (target == QLatin1String("Narzedzia"))
+        widget = glowna.Narzedzia, place = QPoint(100, 12);
+    else
+        widget = glowna.findChild<QWidget*>(target), place = widget->rect().center();
+    QCOMPARE(glowna.Client->childAt(widget->mapTo(glowna.Client, place)) == nullptr, changes);
+
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, place);
+    QCOMPARE(ButtonCaptions(glowna), changes ? changed : designed);
+    // A second double click changes nothing further.
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, place);
+    QCOMPARE(ButtonCaptions(glowna), changes ? changed : designed);
+}
+
+void GlownaTest::DialogsAreCentredOverTheMainWindow()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    glowna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    glowna.move(37, 41);
+    for (TFixedDialog* dialog : std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get(),
+                                                                     forms.Edycyjna.get()}) {
+        dialog->show();
+        QCOMPARE(dialog->frameGeometry().topLeft(),
+                 CentreOver(glowna.frameGeometry(), dialog->frameGeometry().size()));
+        dialog->CloseDialog();
+    }
+}
+
+void GlownaTest::CentringRuleDropsRemainders()
+{
+    // Main window at 10,20 of 501 x 301, dialog 265 x 167: top 20 + 150 - 83, left 10 + 250 - 132.
+    QCOMPARE(CentreOver(QRect(10, 20, 501, 301), QSize(265, 167)), QPoint(128, 87));
+    // A main window partly off the screen places the dialog partly off it too.
+    QCOMPARE(CentreOver(QRect(-400, -50, 640, 370), QSize(462, 303)), QPoint(-400 + 320 - 231, -50 + 185 - 151));
+}
+
+QTEST_MAIN(GlownaTest)
+#include "GlownaTest.moc"
