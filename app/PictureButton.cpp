@@ -29,8 +29,9 @@ int TPictureButton::ContentWidth() const
 
 QSize TPictureButton::sizeHint() const
 {
-    const int height = std::max(PictureSize, fontMetrics().height()) + 2 * (Border + 2);
-    return {ContentWidth() + 2 * (Border + 1), height};
+    // The bevel's border on each side and one pixel of air.
+    const int height = std::max(PictureSize, fontMetrics().height()) + 2 * Border + 1;
+    return {ContentWidth() + 2 * Border + 1, height};
 }
 
 void TPictureButton::paintEvent(QPaintEvent*)
