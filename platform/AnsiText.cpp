@@ -213,23 +213,27 @@ std::string ConvertCodePageToUtf8(std::string_view bytes, unsigned codePage)
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     char chunk[256];
+    const auto flush = [&] {
+        char* outPointer = chunk;
+        std::size_t outLeft = sizeof chunk;
+        ::iconv(converter.Handle(), nullptr, nullptr, &outPointer, &outLeft);
+        out.append(chunk, sizeof chunk - outLeft);
+    };
     while (inLeft > 0) {
         char* outPointer = chunk;
         std::size_t outLeft = sizeof chunk;
         const std::size_t result = ::iconv(converter.Handle(), &in, &inLeft, &outPointer, &outLeft);
         out.append(chunk, sizeof chunk - outLeft);
         if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // EILSEQ: a byte of no character; EINVAL: a sequence cut off by the end.
+            // EILSEQ: a byte of no character; EINVAL: a sequence cut off by the end. A character
+            // held back for a combining mark that may follow (1255, 1258) comes first.
+            flush();
             out += ReplacementCharacter;
             ++in;
             --inLeft;
-            ::iconv(converter.Handle(), nullptr, nullptr, nullptr, nullptr);
         }
     }
-    char* outPointer = chunk;
-    std::size_t outLeft = sizeof chunk;
-    ::iconv(converter.Handle(), nullptr, nullptr, &outPointer, &outLeft);
-    out.append(chunk, sizeof chunk - outLeft);
+    flush();
     return out;
 }
 

@@ -117,6 +117,8 @@ TEST(ConvertCodePageToUtf8, UnconvertibleBytesBecomeReplacementCharacters)
         {932, "ab\x82", "ab" + Replacement},             // a lead byte cut off by the end
         {932, "\x82\xA0\xFF\x82\xA0", "\xE3\x81\x82" + Replacement + "\xE3\x81\x82"},
         {936, "\xFF", Replacement},
+        {1258, "a\x81z", "a" + Replacement + "z"},      // the held-back "a" isn't lost
+        {1258, "a\xECz", "\xC3\xA1z"},                   // a + combining acute = á
         {1252, std::string("a\0b", 3), std::string("a\0b", 3)},  // zero bytes stay
     };
     for (const Case& c : cases) {
