@@ -185,6 +185,8 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
     out << path << "\n";
     if (!result) {
         out << "  File can't be read (missing, not a regular file, shorter than 128 bytes, or a read failed)\n";
+    } else if (!audio.FirstFrame.Found) {
+        out << "  No MPEG audio frame in the searched blocks: everything below was reset\n";
     } else {
         out << "  File length: " << audio.FileLength << " bytes\n";
     }
