@@ -4,9 +4,23 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
+// The forms live in a static library, whose resource registration the linker would drop.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(sonikor);
+}
+
 namespace sonikor {
+
+QPixmap ProgramPicture()
+{
+    static const bool registered = (InitResources(), true);
+    (void)registered;
+    return QPixmap(QStringLiteral(":/sonikor/sonikor-32.png"));
+}
 
 QFont FormFont(int pixelHeight)
 {

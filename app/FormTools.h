@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMargins>
 #include <QPalette>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,6 +18,9 @@ namespace sonikor {
 
 // The forms are designed for an 8-point sans-serif font, 11 pixels high.
 inline constexpr int DesignFontPixels = 11;
+
+// The program's own 32 x 32 icon.
+QPixmap ProgramPicture();
 
 QFont FormFont(int pixelHeight = DesignFontPixels);
 // Places a control at its designed coordinates.

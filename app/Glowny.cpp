@@ -149,7 +149,7 @@ TGlowna::TGlowna(std::string iniPath_, TDesktop& desktop_, QWidget* parent)
 {
     setObjectName(QStringLiteral("Glowna"));
     setWindowTitle(QString::fromUtf8(ProgramTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/sonikor/sonikor-32.png")));
+    setWindowIcon(QIcon(ProgramPicture()));
     setFont(FormFont());
     CreateControls();
     CreateMenu();

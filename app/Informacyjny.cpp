@@ -37,7 +37,7 @@ TInformacyjna::TInformacyjna(TDesktop& desktop, QWidget* mainWindow)
 
     Ikonka = new QLabel(Tlo);
     Ikonka->setObjectName(QStringLiteral("Ikonka"));
-    Ikonka->setPixmap(QPixmap(QStringLiteral(":/sonikor/sonikor-32.png")));
+    Ikonka->setPixmap(ProgramPicture());
     Ikonka->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Place(*Ikonka, 10, 14, 33, 33);
     NameForAccessibility(*Ikonka);

@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "app/Desktop.h"
+#include "app/FormTools.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
 #include "app/ProgramInfo.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(sonikor::ProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(sonikor::ProgramTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sonikor/sonikor-32.png")));
+    QApplication::setWindowIcon(QIcon(sonikor::ProgramPicture()));
 
     sonikor::TDesktop desktop = sonikor::SystemDesktop();
     const std::string iniPath = sonikor::SettingsFilePath();

@@ -1,0 +1,130 @@
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/FileListModel.h"
+#include "workflow/ListCommands.h"
+
+using namespace sonikor;
+
+namespace {
+
+TFileRow Row(const std::string& name)
+{
+    return TFileRow{"/m/", name, {}, false, "/m/" + name + ".mp3"};
+}
+
+std::vector<TFileRow> Rows(std::size_t count)
+{
+    std::vector<TFileRow> rows;
+    rows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        rows.push_back(Row("f" + std::to_string(i)));
+    return rows;
+}
+
+}  // namespace
+
+class FileListModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ModelKeepsItsContractThroughEveryChange();
+    void ViewSelectionAndRowFlagsStayTheSame();
+    void WholeListChangesReachTheViewAtOnce();
+};
+
+void FileListModelTest::ModelKeepsItsContractThroughEveryChange()
+{
+    TFileList list;
+    TFileListModel model(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTreeView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    model.BindSelection(view.selectionModel());
+
+    list.Append(Row("a"));
+    list.Append(Rows(5));
+    QCOMPARE(model.rowCount(), 6);
+    list.SetSuggestedName(2, "x");
+    QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("x"));
+    list.SetSelected(1, true);
+    list.SetSelected(3, true);
+    RemoveSelectedRows(list);
+    QCOMPARE(model.rowCount(), 4);
+    list.Remove(0);
+    QCOMPARE(model.rowCount(), 3);
+    SelectAllRows(list);
+    InvertSelection(list);
+    RemoveAllRows(list);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(view.selectionModel()->selectedRows().isEmpty());
+}
+
+void FileListModelTest::ViewSelectionAndRowFlagsStayTheSame()
+{
+    TFileList list;
+    TFileListModel model(list);
+    QTreeView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    model.BindSelection(view.selectionModel());
+    list.Append(Rows(6));
+
+    // From the view to the rows.
+    view.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(2, 2)),
+                                  QItemSelectionModel::Select);
+    QVERIFY(!list.Row(0).Selected && list.Row(1).Selected && list.Row(2).Selected && !list.Row(3).Selected);
+    view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QVERIFY(!list.Row(1).Selected);
+    QCOMPARE(list.SelectedCount(), 1U);
+
+    // From the rows to the view.
+    list.SetSelected(5, true);
+    QVERIFY(view.selectionModel()->isRowSelected(5, {}));
+    InvertSelection(list);
+    QList<int> shown;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows())
+        shown << index.row();
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, (QList<int>{0, 1, 3, 4}));
+
+    // Removing rows keeps both sides the same.
+    list.Remove(0);
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        QCOMPARE(view.selectionModel()->isRowSelected(static_cast<int>(i), {}), list.Row(i).Selected);
+}
+
+void FileListModelTest::WholeListChangesReachTheViewAtOnce()
+{
+    TFileList list;
+    TFileListModel model(list);
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    model.BindSelection(view.selectionModel());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy selectionChanged(view.selectionModel(), &QItemSelectionModel::selectionChanged);
+
+    list.Append(Rows(100000));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), 100000);
+
+    SelectAllRows(list);
+    // One range for the whole list, not one per row.
+    QCOMPARE(view.selectionModel()->selection().size(), 1);
+    QCOMPARE(view.selectionModel()->selection().front().height(), 100000);
+    QVERIFY(selectionChanged.count() <= 2);
+
+    InvertSelection(list);
+    QVERIFY(view.selectionModel()->selection().isEmpty());
+    RemoveAllRows(list);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(FileListModelTest)
+#include "FileListModelTest.moc"
