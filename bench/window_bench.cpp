@@ -1,0 +1,237 @@
+// The main window with a large list, offscreen: "Dodaj katalog" (its picker answers at once), the
+// suggestions, the list commands and a run of renames over hard links in a work folder, timing
+// each step until the window has handled every event it caused, and counting what the model told
+// the view. Prints JSON.
+//   QT_QPA_PLATFORM=offscreen window_bench CORPUS WORK_FOLDER [half|every-other]
+// The half of the rows that the selection commands work on is the first half (a shift-click), or
+// every other row (the most runs a selection can have).
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Desktop.h"
+#include "app/Glowny.h"
+#include "app/Informacyjny.h"
+#include "settings/Opcjonalny.h"
+#include "workflow/Edycyjny.h"
+#include "workflow/FileList.h"
+
+namespace {
+
+using sonikor::TFileList;
+
+// Mirrors a tree as folders of hard links: renaming a link leaves the corpus as it was.
+long LinkTree(const std::string& from, const std::string& to)
+{
+    if (::mkdir(to.c_str(), 0755) != 0) {
+        return -1;
+    }
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr) {
+        return -1;
+    }
+    long linked = 0;
+    std::vector<std::string> subfolders;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name[0] == '.') {
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            subfolders.push_back(name);
+        } else if (::link((from + "/" + name).c_str(), (to + "/" + name).c_str()) == 0) {
+            ++linked;
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : subfolders) {
+        const long more = LinkTree(from + "/" + name, to + "/" + name);
+        if (more < 0) {
+            return -1;
+        }
+        linked += more;
+    }
+    return linked;
+}
+
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::string(field).size()));
+        }
+    }
+    return -1;
+}
+
+// Counts what the model and the selection model announce.
+class TSignalCounter {
+public:
+    TSignalCounter(QAbstractItemModel& model, QItemSelectionModel& selection)
+    {
+        Count(model, &QAbstractItemModel::rowsInserted, "rowsInserted");
+        Count(model, &QAbstractItemModel::rowsRemoved, "rowsRemoved");
+        Count(model, &QAbstractItemModel::modelReset, "modelReset");
+        Count(model, &QAbstractItemModel::dataChanged, "dataChanged");
+        Count(model, &QAbstractItemModel::layoutChanged, "layoutChanged");
+        Count(selection, &QItemSelectionModel::selectionChanged, "selectionChanged");
+    }
+
+    std::map<std::string, long> Take()
+    {
+        std::map<std::string, long> taken;
+        for (auto& [name, count] : counts) {
+            if (count != 0) {
+                taken[name] = count;
+            }
+            count = 0;
+        }
+        return taken;
+    }
+
+private:
+    template <typename Object, typename Signal>
+    void Count(Object& object, Signal signal, const char* name)
+    {
+        counts[name] = 0;
+        QObject::connect(&object, signal, [this, name] { ++counts[name]; });
+    }
+
+    std::map<std::string, long> counts;
+};
+
+struct TStep {
+    std::string Name;
+    bool Command = false;  // a list command, held to the 0.2 s target
+    double Seconds = 0;
+    std::size_t RowsBefore = 0;
+    std::size_t RowsAfter = 0;
+    long ResidentKiB = 0;  // after the step
+    std::map<std::string, long> Signals;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string pattern = argc == 4 ? argv[3] : "half";
+    if ((argc != 3 && argc != 4) || (pattern != "half" && pattern != "every-other")) {
+        std::fprintf(stderr, "usage: window_bench CORPUS WORK_FOLDER [half|every-other]\n");
+        return 2;
+    }
+    const std::string corpus = argv[1];
+    const std::string work = argv[2];
+    QApplication application(argc, argv);
+
+    if (::mkdir(work.c_str(), 0755) != 0) {
+        std::fprintf(stderr, "window_bench: can't make %s\n", work.c_str());
+        return 1;
+    }
+    // Subfolders on, and the key of the other benchmarks; the window only reads this file.
+    const std::string iniPath = work + "/Sonikor.ini";
+    std::ofstream(iniPath) << "[Opcje]\nKlucz=%4. %1 - %2 [%3, %5, %6, %7]\nPodkatalogi=1\nTenSam=1\n";
+    const std::string linked = work + "/links";
+    const long links = LinkTree(corpus, linked);
+    if (links < 0) {
+        std::fprintf(stderr, "window_bench: can't link %s into %s\n", corpus.c_str(), linked.c_str());
+        return 1;
+    }
+
+    long messages = 0;
+    sonikor::TDesktop desktop;
+    QString picked;  // the folder the next "Dodaj katalog" gets from its picker
+    desktop.RunPicker = [&picked](QFileDialog&) { return QStringList{picked}; };
+    desktop.ShowMessage = [&messages](QWidget*, QMessageBox::Icon, const QString&, const QString&) { ++messages; };
+    desktop.OpenAddress = [](const QString&) {};
+
+    sonikor::TGlowna glowna(iniPath, desktop);
+    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, desktop);
+    sonikor::TInformacyjna informacyjna(desktop, &glowna);
+    sonikor::TEdycyjna edycyjna(glowna.FileList(), &glowna);
+    glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);
+    glowna.show();
+    QApplication::processEvents();
+
+    const long emptyWindowKiB = StatusKiB("VmRSS:");
+    TFileList& list = glowna.FileList();
+    TSignalCounter counter(*glowna.Lista->model(), *glowna.Lista->selectionModel());
+    std::vector<TStep> steps;
+    long peakWithFullList = 0;
+    auto step = [&](const char* name, bool command, auto action) {
+        TStep done;
+        done.Name = name;
+        done.Command = command;
+        done.RowsBefore = list.Count();
+        counter.Take();
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        // What the view put off (layout, the repaint of the visible rows) belongs to the step.
+        glowna.Lista->viewport()->repaint();
+        QApplication::processEvents();
+        done.Seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        done.RowsAfter = list.Count();
+        done.ResidentKiB = StatusKiB("VmRSS:");
+        done.Signals = counter.Take();
+        steps.push_back(done);
+    };
+    auto selectHalf = [&list, &pattern] {
+        TFileList::Batch batch(list);
+        const bool everyOther = pattern == "every-other";
+        const std::size_t end = everyOther ? list.Count() : list.Count() / 2;
+        for (std::size_t row = 0; row < end; row += everyOther ? 2 : 1) {
+            list.SetSelected(row, true);
+        }
+    };
+
+    auto addFolder = [&](const std::string& folder) {
+        picked = QString::fromStdString(folder);
+        glowna.DodajKatalogClick();
+    };
+    step("Dodaj katalog", false, [&] { addFolder(corpus); });
+    step("Sugeruj nazwy", false, [&] { glowna.SugerujNazwyClick(); });
+    peakWithFullList = StatusKiB("VmHWM:");
+    step("Zaznacz wszystkie", true, [&] { glowna.ZaznaczWszystkie1Click(); });
+    step("Usuń wszystkie", true, [&] { glowna.UsunWszystkie1Click(); });
+    step("Dodaj katalog (again)", false, [&] { addFolder(corpus); });
+    step(pattern == "half" ? "select the first half (set-up)" : "select every other row (set-up)", false, selectHalf);
+    step("Odwróć zaznaczenie", true, [&] { glowna.OdwrocZaznaczenie1Click(); });
+    step("Usuń zaznaczone (half of the rows)", true, [&] { glowna.UsunZaznaczone1Click(); });
+    step("Usuń wszystkie (the other half)", true, [&] { glowna.UsunWszystkie1Click(); });
+    step("Dodaj katalog (work folder)", false, [&] { addFolder(linked); });
+    step("Sugeruj nazwy (work folder)", false, [&] { glowna.SugerujNazwyClick(); });
+    step("Zmień nazwy", false, [&] { glowna.ZmienNazwyClick(); });
+
+    std::printf("{\n  \"rows\": %zu,\n  \"pattern\": \"%s\",\n  \"messages\": %ld,\n  \"vm_hwm_after_suggestions_kib\": %ld,\n"
+                "  \"vm_hwm_kib\": %ld,\n  \"rss_empty_window_kib\": %ld,\n  \"steps\": [\n",
+                steps.front().RowsAfter, pattern.c_str(), messages, peakWithFullList, StatusKiB("VmHWM:"), emptyWindowKiB);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const TStep& s = steps[i];
+        std::printf("    {\"name\": \"%s\", \"command\": %s, \"seconds\": %.6f, \"rows_before\": %zu, "
+                    "\"rows_after\": %zu, \"rss_kib\": %ld, \"signals\": {",
+                    s.Name.c_str(), s.Command ? "true" : "false", s.Seconds, s.RowsBefore, s.RowsAfter, s.ResidentKiB);
+        const char* separator = "";
+        for (const auto& [name, count] : s.Signals) {
+            std::printf("%s\"%s\": %ld", separator, name.c_str(), count);
+            separator = ", ";
+        }
+        std::printf("}}%s\n", i + 1 < steps.size() ? "," : "");
+    }
+    std::printf("  ]\n}\n");
+    return 0;
+}
