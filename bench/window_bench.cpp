@@ -16,12 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "TreeWalk.h"
 #include "app/Desktop.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
@@ -154,8 +156,8 @@ int main(int argc, char** argv)
 
     long messages = 0;
     sonikor::TDesktop desktop;
-    QString picked;  // the folder the next "Dodaj katalog" gets from its picker
-    desktop.RunPicker = [&picked](QFileDialog&) { return QStringList{picked}; };
+    QStringList picked;  // what the next picker returns
+    desktop.RunPicker = [&picked](QFileDialog&) { return picked; };
     desktop.ShowMessage = [&messages](QWidget*, QMessageBox::Icon, const QString&, const QString&) { ++messages; };
     desktop.OpenAddress = [](const QString&) {};
 
@@ -200,9 +202,22 @@ int main(int argc, char** argv)
     };
 
     auto addFolder = [&](const std::string& folder) {
-        picked = QString::fromStdString(folder);
+        picked = QStringList{QString::fromStdString(folder)};
         glowna.DodajKatalogClick();
     };
+    // The file dialog hands over its files one by one; 10 000 of them, as a user picks a large folder's files
+    // (first, while the list has never held a row).
+    std::vector<std::string> files;
+    bench::WalkMp3(corpus, files);
+    files.resize(std::min<std::size_t>(files.size(), 10000));
+    step("Dodaj plik (10 000 files chosen)", false, [&] {
+        picked.clear();
+        for (const std::string& file : files) {
+            picked.push_back(QString::fromStdString(file));
+        }
+        glowna.DodajPlikClick();
+    });
+    step("Usuń wszystkie (the chosen files)", true, [&] { glowna.UsunWszystkie1Click(); });
     step("Dodaj katalog", false, [&] { addFolder(corpus); });
     step("Sugeruj nazwy", false, [&] { glowna.SugerujNazwyClick(); });
     peakWithFullList = StatusKiB("VmHWM:");
