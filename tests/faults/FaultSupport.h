@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sonikor::faults {
+
+// One entry under a root, of any type, hidden ones too. A regular file carries its size and the
+// SHA-256 of its bytes (of three 1 MiB samples, marked so, when it is over 64 MiB); a link its
+// target text; a folder nothing.
+struct Entry {
+    std::string RelativePath;
+    char Type = '?';  // 'f' file, 'd' folder, 'l' link, 'p' FIFO, 'o' other
+    std::uint64_t Size = 0;
+    std::string Digest;
+    bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out);
+
+// Every entry under root (not following links), sorted by path.
+std::vector<Entry> Listing(const std::string& root);
+// The digest that Listing gives a regular file.
+std::string FileDigest(const std::string& path);
+// Paths of entries whose name marks a move's temporary file.
+std::vector<std::string> Temporaries(const std::vector<Entry>& listing);
+std::string Describe(const std::vector<Entry>& listing);
+
+// A sparse file of size bytes holding the given pieces at their offsets.
+struct Piece {
+    std::uint64_t Offset = 0;
+    std::string Bytes;
+};
+void WriteSparseFile(const std::string& path, std::uint64_t size, const std::vector<Piece>& pieces);
+
+// Runs a program (searched on PATH) with its output discarded; its exit status, or -1.
+int RunQuietly(const std::vector<std::string>& argv);
+
+// A file system mounted for one test, lazily unmounted when the guard goes, whatever happened
+// in between, so that a failing test never leaves a mount behind.
+class ScopedMount {
+public:
+    ScopedMount(std::string mountPoint, bool fuse) : point(std::move(mountPoint)), viaFuse(fuse) {}
+    ~ScopedMount();
+    ScopedMount(const ScopedMount&) = delete;
+    ScopedMount& operator=(const ScopedMount&) = delete;
+    const std::string& Path() const { return point; }
+
+private:
+    std::string point;
+    bool viaFuse;
+};
+
+// Each returns the guard, or nothing with why filled in. mountPoint must exist.
+std::unique_ptr<ScopedMount> MountTmpfs(const std::string& mountPoint, std::uint64_t bytes, std::string& why);
+// The folder source seen read-only at mountPoint.
+std::unique_ptr<ScopedMount> MountReadOnlyBind(const std::string& source, const std::string& mountPoint,
+                                               std::string& why);
+// A new FAT image (at image, of the given size) mounted at mountPoint: through a loop device
+// where the kernel has FAT, else through FUSE.
+std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::string& mountPoint,
+                                           std::string& why);
+
+// Whether a rename from folder a to folder b fails with EXDEV (two file systems).
+bool CrossesFileSystems(const std::string& a, const std::string& b);
+
+}  // namespace sonikor::faults

@@ -1,0 +1,319 @@
+// The rename run under faults, through the core: every case builds its own folder tree, takes a
+// listing of every entry (hidden ones too) with sizes and digests right before the run, and
+// checks after it that the tree is exactly the old one with the expected moves made (nothing
+// lost, changed, duplicated or left half-written) and that the rows left are exactly the failed
+// ones.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "tests/faults/FaultSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/workflow/FakeFeedback.h"
+#include "tests/workflow/Mp3Builder.h"
+#include "workflow/AddingFiles.h"
+#include "workflow/NameSuggestion.h"
+#include "workflow/Renaming.h"
+
+namespace fs = std::filesystem;
+
+namespace sonikor {
+namespace {
+
+using faults::Entry;
+
+// One case's tree, list and options, and what the run must do to them.
+struct Scene {
+    test::TempDir Temp;
+    test::TempDir Images;  // disk images, outside the tree that is checked
+    TFileList List;
+    TRenameOptions Options;
+    std::vector<std::unique_ptr<faults::ScopedMount>> Mounts;
+    std::string Skip;                                // why the case can't run here
+    std::map<std::string, std::string> Moves;        // relative path -> relative path after the run
+    std::vector<std::string> Stayed;                 // relative paths of the rows left, top to bottom
+    std::vector<std::string> Messages;               // information boxes expected
+
+    std::string At(const std::string& relative) const { return Temp / relative; }
+    std::string Relative(const std::string& path) const { return fs::relative(path, Temp.Path()).string(); }
+    // A file with content of its own (so that no two files of a case are alike).
+    std::string File(const std::string& relative, std::size_t size = 1000)
+    {
+        std::string bytes = relative + ":";
+        while (bytes.size() < size) {
+            bytes += static_cast<char>('a' + bytes.size() * 7 % 26);
+        }
+        test::WriteFile(At(relative), bytes.substr(0, size));
+        return At(relative);
+    }
+    std::string Folder(const std::string& relative)
+    {
+        fs::create_directories(At(relative));
+        return At(relative);
+    }
+    void Suggest(const std::string& relative, const std::string& name)
+    {
+        for (std::size_t i = 0; i < List.Count(); ++i) {
+            if (List.Row(i).Path == At(relative)) {
+                List.SetSuggestedName(i, name);
+                return;
+            }
+        }
+        ADD_FAILURE() << relative << " is not listed";
+    }
+    // A small tmpfs at relative, or a reason to skip.
+    bool Tmpfs(const std::string& relative, std::uint64_t bytes)
+    {
+        auto mount = faults::MountTmpfs(Folder(relative), bytes, Skip);
+        if (mount) {
+            Mounts.push_back(std::move(mount));
+        }
+        return Skip.empty();
+    }
+};
+
+struct Case {
+    const char* Name;
+    std::function<void(Scene&)> Setup;                  // tree, rows, suggestions, expectations
+    std::function<void(Scene&)> BeforeRename = nullptr;  // what changes between listing and renaming
+};
+
+const Case Cases[] = {
+    {"TwoRowsWithTheSameNewName",
+     [](Scene& r) {
+         test::WriteFile(r.At("a.mp3"), test::TaggedMp3("Band", "Song", "first"));
+         test::WriteFile(r.At("b.mp3"), test::TaggedMp3("Band", "Song", "second"));
+         AddFolderToList(r.List, r.Temp.Path(), r.Options);
+         test::RecordingProgress progress;
+         test::RecordingMessages messages;
+         SuggestNames(r.List, r.Options, progress, messages);
+         r.Moves = {{"b.mp3", "Band - Song.mp3"}};
+         r.Stayed = {"a.mp3"};
+     }},
+    {"NewNameTakenOutsideTheList",
+     [](Scene& r) {
+         r.File("taken.mp3");
+         r.File("Other.mp3");
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("c.mp3")}, r.Options);
+         r.Suggest("a.mp3", "taken");
+         r.Suggest("c.mp3", "other");  // another letter case on a case-sensitive file system
+         r.Moves = {{"c.mp3", "other.mp3"}};
+         r.Stayed = {"a.mp3"};
+     }},
+    {"LetterCaseOnACaseInsensitiveMount",
+     [](Scene& r) {
+         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
+         if (!mount) {
+             return;
+         }
+         r.Mounts.push_back(std::move(mount));
+         r.File("fat/a.mp3");
+         r.File("fat/B.mp3");
+         r.File("fat/c.mp3");
+         AddFolderToList(r.List, r.At("fat"), r.Options);
+         r.Suggest("fat/a.mp3", "b");  // B.mp3 is that name in another case
+         r.Suggest("fat/B.mp3", "B");  // its own name
+         r.Suggest("fat/c.mp3", "C");  // only the case changes
+         r.Moves = {{"fat/c.mp3", "fat/C.mp3"}};
+         r.Stayed = {"fat/a.mp3"};
+     }},
+    {"TargetFolderMissing",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         r.Suggest("b.mp3", "y");
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("missing");
+         r.Stayed = {"a.mp3", "b.mp3"};
+         r.Messages = {MessageTargetMissing};
+     }},
+    {"TargetFolderReadOnly",
+     [](Scene& r) {
+         r.Folder("target");
+         r.File("target/kept.mp3");
+         if (::geteuid() == 0) {
+             auto mount = faults::MountReadOnlyBind(r.At("target"), r.Folder("readonly"), r.Skip);
+             if (!mount) {
+                 return;
+             }
+             r.Mounts.push_back(std::move(mount));
+             r.Options.Katalog = r.At("readonly");
+         } else {
+             ::chmod(r.At("target").c_str(), 0555);
+             r.Options.Katalog = r.At("target");
+         }
+         r.Options.TenSam = false;
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         r.Suggest("b.mp3", "kept2");
+         r.Stayed = {"a.mp3", "b.mp3"};
+     }},
+    {"TargetFileSystemFillsUpHalfwayThroughACopy",
+     [](Scene& r) {
+         if (!r.Tmpfs("small", 1 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("small");
+         AddDroppedNames(r.List, {r.File("one.mp3", 64 << 10), r.File("big.mp3", 2 << 20), r.File("two.mp3", 64 << 10)},
+                         r.Options);
+         r.Suggest("one.mp3", "1");
+         r.Suggest("big.mp3", "big");
+         r.Suggest("two.mp3", "2");
+         // The bottom row moves first, the big copy runs out of room, the top row still fits.
+         r.Moves = {{"two.mp3", "small/2.mp3"}, {"one.mp3", "small/1.mp3"}};
+         r.Stayed = {"big.mp3"};
+     }},
+    {"SourceVanishesBetweenListingAndRenaming",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         r.Suggest("b.mp3", "y");
+         r.Moves = {{"b.mp3", "y.mp3"}};
+         r.Stayed = {"a.mp3"};
+     },
+     [](Scene& r) { fs::remove(r.At("a.mp3")); }},
+    {"SourceReplacedByAFifoInItsFolder",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         // Within one file system this is a rename of the entry: nothing is opened or read.
+         r.Moves = {{"a.mp3", "x.mp3"}};
+     },
+     [](Scene& r) {
+         fs::remove(r.At("a.mp3"));
+         ASSERT_EQ(::mkfifo(r.At("a.mp3").c_str(), 0644), 0) << std::strerror(errno);
+     }},
+    {"SourceReplacedByAFifoAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 1 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         r.Suggest("b.mp3", "y");
+         // A FIFO is never read: no hang, no partial copy.
+         r.Moves = {{"b.mp3", "other/y.mp3"}};
+         r.Stayed = {"a.mp3"};
+     },
+     [](Scene& r) {
+         fs::remove(r.At("a.mp3"));
+         ASSERT_EQ(::mkfifo(r.At("a.mp3").c_str(), 0644), 0) << std::strerror(errno);
+     }},
+    {"SourceLosesReadPermission",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         // A rename within one file system needs no read permission: it is made, for anyone.
+         r.Moves = {{"a.mp3", "x.mp3"}};
+     },
+     [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
+    {"SourceLosesReadPermissionAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 1 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         AddDroppedNames(r.List, {r.File("a.mp3")}, r.Options);
+         r.Suggest("a.mp3", "x");
+         // Root reads it anyway and the whole copy is made; anyone else can't, and nothing moves.
+         if (::geteuid() == 0) {
+             r.Moves = {{"a.mp3", "other/x.mp3"}};
+         } else {
+             r.Stayed = {"a.mp3"};
+         }
+     },
+     [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
+    {"SuggestionWithAMissingSubfolder",
+     [](Scene& r) {
+         r.Folder("sub");
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "nosuch/a");
+         r.Suggest("b.mp3", "sub/b");
+         r.Moves = {{"b.mp3", "sub/b.mp3"}};
+         r.Stayed = {"a.mp3"};
+     }},
+    {"SuggestionOfDotDotDotOrEmpty",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3"), r.File("c.mp3"), r.File("d.mp3")}, r.Options);
+         r.Suggest("a.mp3", "first");
+         r.Suggest("b.mp3", ".");
+         r.Suggest("c.mp3", "..");
+         // "." and ".." are names like any other once ".mp3" follows: the files stay whole and
+         // findable, only hidden. An empty suggestion further down is skipped.
+         r.Moves = {{"a.mp3", "first.mp3"}, {"b.mp3", "..mp3"}, {"c.mp3", "...mp3"}};
+         r.Stayed = {"d.mp3"};
+     }},
+    {"EmptySuggestionInTheFirstRow",
+     [](Scene& r) {
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("b.mp3", "x");
+         r.Stayed = {"a.mp3", "b.mp3"};
+         r.Messages = {MessageSuggestFirst};
+     }},
+};
+
+std::vector<Entry> Expected(std::vector<Entry> before, const std::map<std::string, std::string>& moves)
+{
+    for (Entry& entry : before) {
+        if (const auto move = moves.find(entry.RelativePath); move != moves.end()) {
+            entry.RelativePath = move->second;
+        }
+    }
+    std::sort(before.begin(), before.end(),
+              [](const Entry& a, const Entry& b) { return a.RelativePath < b.RelativePath; });
+    return before;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
+
+class RenameFaults : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
+{
+    Scene r;
+    GetParam().Setup(r);
+    if (!r.Skip.empty()) {
+        GTEST_SKIP() << r.Skip;
+    }
+    if (GetParam().BeforeRename) {
+        GetParam().BeforeRename(r);
+    }
+    const std::vector<Entry> before = faults::Listing(r.Temp.Path());
+    ASSERT_TRUE(faults::Temporaries(before).empty());
+
+    test::RecordingProgress progress;
+    test::RecordingMessages messages;
+    ::alarm(60);  // a move that blocks (on a FIFO, say) ends the test instead of hanging it
+    RenameFiles(r.List, r.Options, progress, messages);
+    ::alarm(0);
+
+    const std::vector<Entry> after = faults::Listing(r.Temp.Path());
+    EXPECT_EQ(after, Expected(before, r.Moves)) << "before:\n" << faults::Describe(before) << "after:\n"
+                                                << faults::Describe(after);
+    EXPECT_EQ(faults::Temporaries(after), std::vector<std::string>{});
+    std::vector<std::string> stayed;
+    for (std::size_t i = 0; i < r.List.Count(); ++i) {
+        stayed.push_back(r.Relative(r.List.Row(i).Path));
+    }
+    EXPECT_EQ(stayed, r.Stayed);
+    EXPECT_EQ(messages.Texts, r.Messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, RenameFaults, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace sonikor
