@@ -37,21 +37,28 @@ void CheckValue(const std::string& value, bool contentIsUtf8)
 }
 
 // A real file on a RAM disk for the writes: a write replaces the file through a temporary
-// beside it, which a memory file can't have.
-const std::string& WritablePath()
+// beside it, which a memory file can't have. Plain arrays, so that the clean-up at exit never
+// meets an object already destroyed.
+char WritableFolder[] = "/dev/shm/sonikor-fuzz-ini-XXXXXX";
+char WritableFile[sizeof WritableFolder + 16] = {};
+
+void RemoveWritable()
 {
-    static const std::string path = [] {
-        char pattern[] = "/dev/shm/sonikor-fuzz-ini-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) {
-            std::perror("mkstemp");
+    ::unlink(WritableFile);
+    ::rmdir(WritableFolder);
+}
+
+const char* WritablePath()
+{
+    if (WritableFile[0] == '\0') {
+        if (!::mkdtemp(WritableFolder)) {
+            std::perror("mkdtemp");
             std::abort();
         }
-        ::close(fd);
-        std::atexit([] { ::unlink(WritablePath().c_str()); });
-        return std::string(pattern);
-    }();
-    return path;
+        std::snprintf(WritableFile, sizeof WritableFile, "%s/Sonikor.ini", WritableFolder);
+        std::atexit(RemoveWritable);
+    }
+    return WritableFile;
 }
 
 void WriteContent(const std::string& path, const std::string& content)
@@ -92,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)LoadWindowGeometry(file.Path(), 10, 20);
 
-    const std::string& path = WritablePath();
+    const std::string path = WritablePath();
     WriteContent(path, content);
     TIniFile target(path);
     const std::string otherBefore = target.ReadString("Opcje", "Klucz", "-");
