@@ -1,44 +1,30 @@
 #include "platform/FileReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/RawFile.h"
 
 namespace sonikor::platform {
-namespace {
-
-int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
-
-}  // namespace
 
 FileReader::~FileReader() { Close(); }
 
 bool FileReader::Open(const std::string& path) noexcept
 {
     Close();
-    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    std::int64_t openedSize = 0;
+    if (!raw::Open(path, handle, openedSize)) {
+        handle = raw::NoHandle;
         return false;
     }
-    // A regular file only: a device or socket named *.mp3 is refused like a FIFO.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    handle = fd;
-    size = static_cast<std::int64_t>(info.st_size);
+    size = openedSize;
     position = 0;
     bufferStart = 0;
     bufferLength = 0;
     return true;
 }
 
-bool FileReader::IsOpen() const noexcept { return handle >= 0; }
+bool FileReader::IsOpen() const noexcept { return handle != raw::NoHandle; }
 
 bool FileReader::Size(std::int64_t& result) noexcept
 {
@@ -63,16 +49,12 @@ bool FileReader::Fill(std::int64_t at) noexcept
     // One read: a short count is the end of the file, or the next call simply refills from there.
     bufferStart = at;
     bufferLength = 0;
-    for (;;) {
-        const ssize_t got = ::pread(Fd(handle), buffer, BufferSize, static_cast<off_t>(at));
-        if (got >= 0) {
-            bufferLength = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (errno != EINTR) {
-            return false;
-        }
+    const std::int64_t got = raw::ReadAt(handle, buffer, BufferSize, at);
+    if (got < 0) {
+        return false;
     }
+    bufferLength = static_cast<std::size_t>(got);
+    return true;
 }
 
 std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept
@@ -89,11 +71,8 @@ std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept
             const std::size_t wanted = count - done;
             if (wanted >= BufferSize) {
                 // A large read goes straight to the destination.
-                const ssize_t got = ::pread(Fd(handle), out + done, wanted, static_cast<off_t>(position));
+                const std::int64_t got = raw::ReadAt(handle, out + done, wanted, position);
                 if (got < 0) {
-                    if (errno == EINTR) {
-                        continue;
-                    }
                     return -1;
                 }
                 if (got == 0) {
@@ -124,10 +103,10 @@ bool FileReader::Close() noexcept
     if (!IsOpen()) {
         return true;
     }
-    const int fd = Fd(handle);
-    handle = -1;
+    const std::intptr_t closing = handle;
+    handle = raw::NoHandle;
     bufferLength = 0;
-    return ::close(fd) == 0;
+    return raw::Close(closing);
 }
 
 }  // namespace sonikor::platform

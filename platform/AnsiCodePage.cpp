@@ -1,0 +1,146 @@
+#include "platform/AnsiText.h"
+
+#include <array>
+#include <cstdint>
+
+// What is the same on every system: the code page of a locale, and when text is already UTF-8.
+namespace sonikor::platform {
+namespace {
+
+constexpr unsigned DefaultCodePage = 1252;
+
+struct LanguageCodePage {
+    std::string_view Language;
+    unsigned CodePage;
+};
+
+// The ANSI code page Windows gives a user of each language; Serbian and Chinese depend on the
+// script or region and are decided in AnsiCodePageForLocale.
+constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
+    {"cs", 1250}, {"hr", 1250}, {"hu", 1250}, {"pl", 1250}, {"ro", 1250}, {"sk", 1250},
+    {"sl", 1250}, {"sq", 1250}, {"bs", 1250},
+    {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"kk", 1251},
+    {"ky", 1251}, {"tt", 1251},
+    {"el", 1253},
+    {"tr", 1254}, {"az", 1254},
+    {"he", 1255},
+    {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+    {"et", 1257}, {"lv", 1257}, {"lt", 1257},
+    {"vi", 1258},
+    {"th", 874},
+    {"ja", 932},
+    {"ko", 949},
+}};
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when none starts there.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) noexcept
+{
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    const std::uint8_t b0 = byte(i);
+    if (b0 < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t codePoint = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, codePoint = b0 & 0x1Fu;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, codePoint = b0 & 0x0Fu;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, codePoint = b0 & 0x07u;
+    } else {
+        return 0;
+    }
+    if (length > text.size() - i) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3Fu);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) noexcept
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+unsigned AnsiCodePageForLocale(std::string_view locale)
+{
+    // language[_territory][.codeset][@modifier]
+    const std::size_t languageEnd = locale.find_first_of("_.@");
+    const std::string_view language = locale.substr(0, languageEnd);
+    std::string_view territory;
+    if (languageEnd != std::string_view::npos && locale[languageEnd] == '_') {
+        const std::string_view rest = locale.substr(languageEnd + 1);
+        territory = rest.substr(0, rest.find_first_of(".@"));
+    }
+    std::string_view modifier;
+    if (const std::size_t at = locale.find('@'); at != std::string_view::npos) {
+        modifier = locale.substr(at + 1);
+    }
+
+    if (EqualsAscii(language, "sr")) {
+        return EqualsAscii(modifier, "latin") ? 1250 : 1251;
+    }
+    if (EqualsAscii(language, "zh")) {
+        for (std::string_view region : {"CN", "SG"}) {
+            if (EqualsAscii(territory, region)) {
+                return 936;
+            }
+        }
+        for (std::string_view region : {"TW", "HK"}) {
+            if (EqualsAscii(territory, region)) {
+                return 950;
+            }
+        }
+        return DefaultCodePage;
+    }
+    for (const LanguageCodePage& entry : LanguageCodePages) {
+        if (EqualsAscii(language, entry.Language)) {
+            return entry.CodePage;
+        }
+    }
+    return DefaultCodePage;
+}
+
+std::string AnsiToSystemText(std::string_view bytes)
+{
+    if (IsValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return ConvertCodePageToUtf8(bytes, AnsiCodePage());
+}
+
+}  // namespace sonikor::platform
