@@ -40,6 +40,7 @@ struct Scene {
     std::vector<std::unique_ptr<faults::ScopedMount>> Mounts;
     std::string Skip;                                // why the case can't run here
     std::map<std::string, std::string> Moves;        // relative path -> relative path after the run
+    std::map<std::string, std::string> Copies;       // relative path -> where a whole copy of it appears
     std::vector<std::string> Stayed;                 // relative paths of the rows left, top to bottom
     std::vector<std::string> Messages;               // information boxes expected
 
@@ -236,6 +237,39 @@ const Case Cases[] = {
          }
      },
      [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
+    {"SourceFolderReadOnlyAcrossFileSystems",
+     [](Scene& r) {
+         r.File("music/a.mp3");
+         auto mount = faults::MountReadOnlyBind(r.At("music"), r.Folder("readonly"), r.Skip);
+         if (!mount || !r.Tmpfs("other", 1 << 20)) {
+             return;
+         }
+         r.Mounts.push_back(std::move(mount));
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         AddDroppedNames(r.List, {r.At("readonly/a.mp3")}, r.Options);
+         r.Suggest("readonly/a.mp3", "x");
+         // The whole copy is made but the source can't be removed: both stay, the row too.
+         r.Copies = {{"readonly/a.mp3", "other/x.mp3"}};
+         r.Stayed = {"readonly/a.mp3"};
+     }},
+    {"IntoAFatFolderAcrossFileSystems",
+     [](Scene& r) {
+         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
+         if (!mount) {
+             return;
+         }
+         r.Mounts.push_back(std::move(mount));
+         r.File("fat/Taken.mp3");
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("fat");
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3"), r.File("c.mp3")}, r.Options);
+         r.Suggest("a.mp3", "Moved");
+         r.Suggest("b.mp3", "TAKEN");     // taken in another letter case
+         r.Suggest("c.mp3", "what?<>");  // characters FAT refuses
+         r.Moves = {{"a.mp3", "fat/Moved.mp3"}};
+         r.Stayed = {"b.mp3", "c.mp3"};
+     }},
     {"SuggestionWithAMissingSubfolder",
      [](Scene& r) {
          r.Folder("sub");
@@ -265,10 +299,19 @@ const Case Cases[] = {
      }},
 };
 
-std::vector<Entry> Expected(std::vector<Entry> before, const std::map<std::string, std::string>& moves)
+std::vector<Entry> Expected(std::vector<Entry> before, const Scene& r)
 {
+    for (const auto& [from, to] : r.Copies) {
+        for (std::size_t i = 0, n = before.size(); i < n; ++i) {
+            if (before[i].RelativePath == from) {
+                Entry copy = before[i];
+                copy.RelativePath = to;
+                before.push_back(copy);
+            }
+        }
+    }
     for (Entry& entry : before) {
-        if (const auto move = moves.find(entry.RelativePath); move != moves.end()) {
+        if (const auto move = r.Moves.find(entry.RelativePath); move != r.Moves.end()) {
             entry.RelativePath = move->second;
         }
     }
@@ -301,7 +344,7 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
     ::alarm(0);
 
     const std::vector<Entry> after = faults::Listing(r.Temp.Path());
-    EXPECT_EQ(after, Expected(before, r.Moves)) << "before:\n" << faults::Describe(before) << "after:\n"
+    EXPECT_EQ(after, Expected(before, r)) << "before:\n" << faults::Describe(before) << "after:\n"
                                                 << faults::Describe(after);
     EXPECT_EQ(faults::Temporaries(after), std::vector<std::string>{});
     std::vector<std::string> stayed;
