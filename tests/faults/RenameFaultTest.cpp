@@ -356,7 +356,7 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, RenameFaults, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.Name); });
 
 }  // namespace
 }  // namespace sonikor
