@@ -4,6 +4,25 @@
 
 #include "cli/Commands.h"
 
+#ifdef _WIN32
+#include <ostream>
+
+#include "platform/win32/Console.h"
+
+// Windows hands the arguments over as UTF-16 (wmain, linked with -municode); inside they are
+// UTF-8 like everywhere else, and so is the output.
+int wmain(int argc, wchar_t** argv)
+{
+    sonikor::platform::win32::StdHandleBuffer outBuffer(STD_OUTPUT_HANDLE);
+    sonikor::platform::win32::StdHandleBuffer errBuffer(STD_ERROR_HANDLE);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    const int status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);
+    out.flush();
+    err.flush();
+    return status;
+}
+#else
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
@@ -12,3 +31,4 @@ int main(int argc, char** argv)
     std::cout.flush();
     return status;
 }
+#endif

@@ -69,6 +69,10 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
 std::string ExecutablePath();
 
 // The folder separator of this system.
+#ifdef _WIN32
+inline constexpr char PathSeparator = '\\';
+#else
 inline constexpr char PathSeparator = '/';
+#endif
 
 }  // namespace sonikor::platform
