@@ -20,7 +20,12 @@ sizes=(1000 10000 100000)
 
 echo "== building the benchmarks (Release) in $build" >&2
 cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" >/dev/null
+# Only what the benchmarks run: the program's own window isn't needed here.
+targets=(sonikor-cli floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader window_bench)
+if ! cmake --build "$build" --target "${targets[@]}" >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  exit 1
+fi
 bin=$build/bin
 cli=$build/sonikor/bin/sonikor-cli
 
@@ -64,7 +69,8 @@ for n in "${sizes[@]}"; do
   hyper "suggest-$n" "$count" \
     -n suggestion "$(line "${suggest[@]}" "$corpus/c$n")" \
     -n taglib "$(line "$bin/taglib_reader" "$corpus/c$n")" \
-    -n floor "$(line "$bin/floor" "$corpus/c$n")"
+    -n floor "$(line "$bin/floor" "$corpus/c$n")" \
+    -n core "$(line "$bin/suggest_run" "$key" "$corpus/c$n")"
 done
 
 echo "== folder search vs readdir walk (100 000 files)" >&2
@@ -107,6 +113,9 @@ if [[ -x "$bin/window_bench" ]]; then
   rm -rf "$work"
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" >"$results/window.json"
+  rm -rf "$work"
+  # Every other row selected: the most runs a selection can have (10 000 rows, for the time it takes).
+  QT_QPA_PLATFORM=offscreen "$bin/window_bench" "$corpus/c10000" "$work" every-other >"$results/window-every-other.json"
   rm -rf "$work"
 fi
 

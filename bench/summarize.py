@@ -63,16 +63,18 @@ def main():
     out.append("```\n%s\n```\n" % machine)
 
     out.append("## Suggestion, TagLib and the I/O floor (median of whole processes, warm cache)\n")
-    out.append("| files | suggestion | TagLib | floor | TagLib / suggestion | suggestion / floor | suggestion per file |")
-    out.append("|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("| files | suggestion | TagLib | floor | TagLib / suggestion | suggestion / floor | suggestion per file "
+               "| core alone / floor |")
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
     plot = []
     for n in SIZES:
         runs = medians(results, "suggest-%d" % n)
         if not runs:
             continue
         s, t, f = (runs[k]["median"] for k in ("suggestion", "taglib", "floor"))
-        out.append("| %d | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.1f us |"
-                   % (n, s, t, f, t / s, s / f, s / n * 1e6))
+        core = runs["core"]["median"] if "core" in runs else float("nan")
+        out.append("| %d | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.1f us | %.2fx |"
+                   % (n, s, t, f, t / s, s / f, s / n * 1e6, core / f))
         plot.append("%d %.6f %.6f %.6f %.6f %.6f %.6f" % (
             n, s, t, f, runs["suggestion"]["stddev"] or 0, runs["taglib"]["stddev"] or 0,
             runs["floor"]["stddev"] or 0))
@@ -125,22 +127,32 @@ def main():
         out.append("File list: %d rows grew the resident set by %.1f MiB, %.0f bytes a row (sizeof(TFileRow) %d).\n"
                    % (rows["rows"], rows["rss_growth_bytes"] / MIB, rows["bytes_per_row"], rows["sizeof_row"]))
 
-    window = load(results, "window.json")
-    if window:
-        out.append("## The window with %d rows (offscreen)\n" % window.get("rows", 0))
-        out.append("| step | time | model notifications |")
-        out.append("|---|---:|---:|")
+    for name, held in (("window.json", True), ("window-every-other.json", False)):
+        window = load(results, name)
+        if not window:
+            continue
+        out.append("## The window with %d rows, %s selected (offscreen)\n" % (
+            window.get("rows", 0), "the first half" if window.get("pattern") == "half" else "every other row"))
+        out.append("| step | rows before | time | model notifications |")
+        out.append("|---|---:|---:|---|")
         for step in window["steps"]:
-            out.append("| %s | %.3f s | %s |" % (step["name"], step["seconds"],
-                                                 ", ".join("%s %d" % item for item in step["signals"].items())
-                                                 or "none"))
-            if step.get("command"):
+            out.append("| %s | %d | %.3f s | %s |" % (
+                step["name"], step["rows_before"], step["seconds"],
+                ", ".join("%s %d" % item for item in step["signals"].items()) or "none"))
+            if held and step.get("command"):
                 targets.append(("window command \"%s\" at most 0.2 s" % step["name"],
                                 "%.3f s" % step["seconds"], step["seconds"] <= 0.2))
         out.append("")
-        if peaks["window"] is not None:
-            targets.append(("peak memory of the window with 100 000 rows at most 100 MB",
-                            "%.1f MB" % (peaks["window"] / 1e6), peaks["window"] <= 100e6))
+        if held:
+            out.append("Resident set: empty window %.1f MiB; after adding and suggesting 100 000 rows %.1f MiB "
+                       "(high-water mark).\n" % (window["rss_empty_window_kib"] / 1024,
+                                                  window["vm_hwm_after_suggestions_kib"] / 1024))
+            first = window["vm_hwm_after_suggestions_kib"] * 1024
+            targets.append(("peak memory of the window with 100 000 rows (after adding and suggesting) at most 100 MB",
+                            "%.1f MB" % (first / 1e6), first <= 100e6))
+            if peaks["window"] is not None:
+                targets.append(("peak memory of the whole window benchmark (all steps) at most 100 MB",
+                                "%.1f MB" % (peaks["window"] / 1e6), peaks["window"] <= 100e6))
 
     out.append("## Targets\n")
     out.append("| target | measured | |")

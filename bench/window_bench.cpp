@@ -232,9 +232,13 @@ int main(int argc, char** argv)
     step("Sugeruj nazwy (work folder)", false, [&] { glowna.SugerujNazwyClick(); });
     step("Zmień nazwy", false, [&] { glowna.ZmienNazwyClick(); });
 
+    std::size_t mostRows = 0;
+    for (const TStep& s : steps) {
+        mostRows = std::max(mostRows, s.RowsAfter);
+    }
     std::printf("{\n  \"rows\": %zu,\n  \"pattern\": \"%s\",\n  \"messages\": %ld,\n  \"vm_hwm_after_suggestions_kib\": %ld,\n"
                 "  \"vm_hwm_kib\": %ld,\n  \"rss_empty_window_kib\": %ld,\n  \"steps\": [\n",
-                steps.front().RowsAfter, pattern.c_str(), messages, peakWithFullList, StatusKiB("VmHWM:"), emptyWindowKiB);
+                mostRows, pattern.c_str(), messages, peakWithFullList, StatusKiB("VmHWM:"), emptyWindowKiB);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& s = steps[i];
         std::printf("    {\"name\": \"%s\", \"command\": %s, \"seconds\": %.6f, \"rows_before\": %zu, "
