@@ -118,12 +118,12 @@ protected:
         return paths;
     }
 
-    test::TempDir temp;
-    std::string Fifo = temp / "fifo.mp3";
-    std::string Folder = temp / "folder.mp3";
-    std::string Dangling = temp / "dangling.mp3";
-    std::string LinkToFifo = temp / "link.mp3";
-    std::string SocketPath = temp / "socket.mp3";
+    test::TempDir Temp;
+    std::string Fifo = Temp / "fifo.mp3";
+    std::string Folder = Temp / "folder.mp3";
+    std::string Dangling = Temp / "dangling.mp3";
+    std::string LinkToFifo = Temp / "link.mp3";
+    std::string SocketPath = Temp / "socket.mp3";
     int Socket = -1;
 };
 
@@ -162,10 +162,10 @@ TEST_F(NotARegularFile, TheSettingsLoadDefaultsAndASaveNeverReplacesIt)
         options.Klucz = "changed";
         LoadOptions(path, options);
         EXPECT_EQ(options, TRenameOptions{});
-        if (path.rfind(temp.Path(), 0) == 0) {
-            const std::vector<faults::Entry> before = faults::Listing(temp.Path());
+        if (path.rfind(Temp.Path(), 0) == 0) {
+            const std::vector<faults::Entry> before = faults::Listing(Temp.Path());
             EXPECT_THROW(SaveOptions(path, TRenameOptions{}), EIniFileException);
-            EXPECT_EQ(faults::Listing(temp.Path()), before);
+            EXPECT_EQ(faults::Listing(Temp.Path()), before);
         }
     }
 }
