@@ -76,7 +76,7 @@ std::vector<Entry> Listing(const std::string& root)
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         Entry entry;
-        entry.RelativePath = fs::relative(it->path(), root, ec).string();
+        entry.RelativePath = it->path().lexically_relative(root).string();
         const std::string path = it->path().string();
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {

@@ -45,7 +45,10 @@ struct Scene {
     std::vector<std::string> Messages;               // information boxes expected
 
     std::string At(const std::string& relative) const { return Temp / relative; }
-    std::string Relative(const std::string& path) const { return fs::relative(path, Temp.Path()).string(); }
+    std::string Relative(const std::string& path) const
+    {
+        return fs::path(path).lexically_relative(Temp.Path()).string();  // links not resolved
+    }
     // A file with content of its own (so that no two files of a case are alike).
     std::string File(const std::string& relative, std::size_t size = 1000)
     {
@@ -269,6 +272,20 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "what?<>");  // characters FAT refuses
          r.Moves = {{"a.mp3", "fat/Moved.mp3"}};
          r.Stayed = {"b.mp3", "c.mp3"};
+     }},
+    {"SourceIsALinkAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 1 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         r.File("real.mp3");
+         fs::create_symlink("real.mp3", r.At("link.mp3"));
+         AddDroppedNames(r.List, {r.At("link.mp3")}, r.Options);
+         r.Suggest("link.mp3", "x");
+         // Only a regular file is copied: neither the link nor the file it names is moved.
+         r.Stayed = {"link.mp3"};
      }},
     {"SuggestionWithAMissingSubfolder",
      [](Scene& r) {
