@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TIniFile ini(file.Path());
     CheckValue(ini.ReadString(section, key, ""), utf8);
     const std::int32_t number = ini.ReadInteger(section, key, 7);
-    fuzz::Require(ini.ReadBool(section, key, true) == (ini.ReadInteger(section, key, 1) != 0), "a bool reads as an integer");
+    fuzz::Require(ini.ReadBool(section, key, true) == (ini.ReadInteger(section, key, 1) != 0),
+                  "a bool reads as an integer");
     fuzz::Require(ini.ReadInteger(section, key, 7) == number, "reads repeat");
     (void)ini.ReadBool(section, key, false);
 
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         target.WriteString(section, key, value);
     } catch (const EIniFileException&) {
-        fuzz::Require(TIniFile(path).ReadString("Opcje", "Klucz", "-") == otherBefore, "a refused write changes nothing");
+        fuzz::Require(TIniFile(path).ReadString("Opcje", "Klucz", "-") == otherBefore,
+                      "a refused write changes nothing");
         return 0;
     }
     const TIniFile reread(path);
