@@ -18,8 +18,8 @@ sizes=(1000 10000 100000)
 "$bench/setup.sh"
 "$root/tools/setup.sh"
 
-echo "== building the benchmarks (Release) in $build" >&2
-cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+echo "== building the benchmarks (RelWithDebInfo, as the program is built) in $build" >&2
+cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the benchmarks run: the program's own window isn't needed here.
 targets=(sonikor-cli floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader window_bench)
 if ! cmake --build "$build" --target "${targets[@]}" >"$build/build.log" 2>&1; then
