@@ -7,7 +7,7 @@
 namespace sonikor::platform {
 namespace {
 
-constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+constexpr wchar_t Replacement = 0xFFFD;
 
 // One character's bytes converted on their own; false when the code page has no such character.
 bool ConvertStrict(std::string_view bytes, unsigned codePage, std::wstring& out)
@@ -21,6 +21,29 @@ bool ConvertStrict(std::string_view bytes, unsigned codePage, std::wstring& out)
     return ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, out.data(), needed) == needed;
 }
 
+// The system gives the bytes that its code pages leave undefined as C1 controls, and 1255 and
+// 1258 as base letters with combining marks; such bytes are no characters, and the text is kept
+// composed, as on every other system.
+std::string Finish(std::wstring& wide)
+{
+    for (wchar_t& c : wide) {
+        if (c >= 0x80 && c <= 0x9F) {
+            c = Replacement;
+        }
+    }
+    const int length = static_cast<int>(wide.size());
+    const int needed = ::NormalizeString(NormalizationC, wide.c_str(), length, nullptr, 0);
+    if (needed > 0) {
+        std::wstring composed(static_cast<std::size_t>(needed), L'\0');
+        const int made = ::NormalizeString(NormalizationC, wide.c_str(), length, composed.data(), needed);
+        if (made > 0) {
+            composed.resize(static_cast<std::size_t>(made));
+            return win32::Narrow(composed);
+        }
+    }
+    return win32::Narrow(wide);
+}
+
 }  // namespace
 
 // The system's own ANSI code page, the one the 8-bit tags of its users were written in.
@@ -28,39 +51,31 @@ unsigned AnsiCodePage() { return ::GetACP(); }
 
 std::string ConvertCodePageToUtf8(std::string_view bytes, unsigned codePage)
 {
-    std::string out;
     if (bytes.empty()) {
-        return out;
+        return {};
     }
     if (!::IsValidCodePage(codePage)) {
-        // Without the code page only ASCII is known.
-        for (const char c : bytes) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                out += c;
-            } else {
-                out += ReplacementCharacter;
-            }
-        }
-        return out;
+        codePage = 1252;  // a code page the system doesn't know is read as Western
     }
     std::wstring wide;
     if (ConvertStrict(bytes, codePage, wide)) {
-        return win32::Narrow(wide);
+        return Finish(wide);
     }
     // Some byte is no character: convert character by character, U+FFFD for each that isn't.
-    out.reserve(bytes.size() * 2);
+    std::wstring all;
+    all.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const bool lead = ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(bytes[i])) && i + 1 < bytes.size();
         const std::size_t length = lead ? 2 : 1;
         if (ConvertStrict(bytes.substr(i, length), codePage, wide)) {
-            out += win32::Narrow(wide);
+            all += wide;
             i += length;
         } else {
-            out += ReplacementCharacter;
+            all.push_back(Replacement);
             ++i;
         }
     }
-    return out;
+    return Finish(all);
 }
 
 }  // namespace sonikor::platform

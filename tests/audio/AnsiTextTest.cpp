@@ -169,6 +169,7 @@ TEST(AnsiToSystemText, KeepsValidUtf8AndConvertsTheRest)
     EXPECT_EQ(AnsiToSystemText("Za\xBF\xF3\xB3\xE6"), ConvertCodePageToUtf8("Za\xBF\xF3\xB3\xE6", AnsiCodePage()));
 }
 
+#ifndef _WIN32  // the code page comes from the locale variables on POSIX only (GetACP on Windows)
 // The code page is read from the environment once per process, so each case runs in a fresh one.
 TEST(AnsiCodePageDeathTest, TakesTheFirstNonEmptyOfLcAllLcCtypeAndLang)
 {
@@ -201,7 +202,9 @@ TEST(AnsiCodePageDeathTest, TakesTheFirstNonEmptyOfLcAllLcCtypeAndLang)
             testing::ExitedWithCode(0), "");
     }
 }
+#endif
 
+#ifndef _WIN32  // the code page comes from the locale variables on POSIX only (GetACP on Windows)
 TEST(AnsiToSystemTextDeathTest, ConvertsFromTheCodePageOfTheUsersLocale)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -218,6 +221,7 @@ TEST(AnsiToSystemTextDeathTest, ConvertsFromTheCodePageOfTheUsersLocale)
         },
         testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
 }  // namespace sonikor::platform

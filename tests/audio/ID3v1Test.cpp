@@ -155,6 +155,7 @@ TEST(ID3v1Decode, Makes8BitTextUtf8)
     EXPECT_EQ(tag.Artist, "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
 }
 
+#ifndef _WIN32  // the code page comes from the locale variables on POSIX only (GetACP on Windows)
 TEST(ID3v1DecodeDeathTest, ConvertsFromTheUsersCodePage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -167,6 +168,7 @@ TEST(ID3v1DecodeDeathTest, ConvertsFromTheUsersCodePage)
         },
         testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(GenreTable, NamesCodesUpTo147AndNoneBeyond)
 {
@@ -228,6 +230,7 @@ TEST_F(ID3v1ReadTag, ALowerCaseIdentifierIsReadButNoTag)
     ExpectReset(tag);
 }
 
+#ifndef _WIN32  // a FIFO exists on POSIX only
 TEST_F(ID3v1ReadTag, FilesThatCantBeReadFailWithEverythingReset)
 {
     const std::string fifo = dir / "fifo.mp3";
@@ -243,6 +246,7 @@ TEST_F(ID3v1ReadTag, FilesThatCantBeReadFailWithEverythingReset)
         ExpectReset(tag);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace sonikor

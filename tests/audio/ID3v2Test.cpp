@@ -378,6 +378,7 @@ TEST_F(ID3v2ReadTag, WalksTheExtendedHeaderAndThePaddingAsFrames)
     EXPECT_EQ(tag.Title, "Title");
 }
 
+#ifndef _WIN32  // a FIFO exists on POSIX only
 TEST_F(ID3v2ReadTag, FilesThatCantBeReadFailWithEverythingReset)
 {
     const std::string fifo = dir / "fifo.mp3";
@@ -393,6 +394,7 @@ TEST_F(ID3v2ReadTag, FilesThatCantBeReadFailWithEverythingReset)
         ExpectReset(tag);
     }
 }
+#endif
 
 TEST(WalkFrames, WalksTheSameFramesFromMemory)
 {

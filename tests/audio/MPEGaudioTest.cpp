@@ -489,6 +489,7 @@ TEST_F(Analyze, ATagReachingTheEndOfTheFileLeavesNoAudio)
     ExpectReset(audio);
 }
 
+#ifndef _WIN32  // a FIFO exists on POSIX only
 TEST_F(Analyze, AnUnreadableFileFailsWithEverythingReset)
 {
     const std::string fifo = dir / "fifo.mp3";
@@ -503,6 +504,7 @@ TEST_F(Analyze, AnUnreadableFileFailsWithEverythingReset)
         ExpectReset(audio);
     }
 }
+#endif
 
 TEST_F(Analyze, MeasuresAndSearchesFilesOver2GiB)
 {

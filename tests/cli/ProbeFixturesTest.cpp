@@ -41,6 +41,7 @@ std::string RunProbe(const std::vector<std::string>& paths, int& status)
     return out;
 }
 
+#ifndef _WIN32  // runs the program through a POSIX shell (Windows: the probe comparison of tools/windows-test.sh)
 TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
 {
     std::ifstream expectedFile(FixtureFolder + "/expected-probe.jsonl");
@@ -79,5 +80,6 @@ TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
         EXPECT_EQ(line, expected[i]);
     }
 }
+#endif
 
 }  // namespace

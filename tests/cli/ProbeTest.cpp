@@ -58,6 +58,7 @@ TEST_F(ProbeCommand, UsageErrorsExitWith2)
     EXPECT_NE(help.Out.find("Usage: sonikor-cli probe"), std::string::npos);
 }
 
+#ifndef _WIN32  // POSIX paths: written into the expected JSON unescaped, and a name that is not UTF-8
 TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
 {
     const ProbeRun run = Probe({"--json", dir / "missing.mp3"});
@@ -76,7 +77,9 @@ TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
               "\"VbrHeader\": {\"Found\": false, \"Signature\": \"00000000\", \"FrameCount\": 0, \"ByteCount\": 0, "
               "\"Quality\": 0, \"EncoderText\": \"0000000000000000\"}}\n");
 }
+#endif
 
+#ifndef _WIN32  // POSIX paths: written into the expected JSON unescaped, and a name that is not UTF-8
 TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
 {
     const std::string song = dir / "song.mp3";
@@ -98,6 +101,7 @@ TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
     EXPECT_NE(lines[1].find("\"Result\": false"), std::string::npos);
     EXPECT_EQ(lines[2].rfind("{\"path\": \"" + dir.Path() + "/odd\\udcff.mp3\", \"Result\": true", 0), 0u);
 }
+#endif
 
 TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
 {

@@ -8,11 +8,53 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace sonikor::test {
 
+namespace {
+
+#ifdef _WIN32
+// Paths are UTF-8: a std::filesystem::path made from a plain std::string would read it in the
+// ANSI code page.
+fs::path FsPath(const std::string& path)
+{
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+#else
+fs::path FsPath(const std::string& path) { return fs::path(path); }
+std::string Utf8(const fs::path& path) { return path.string(); }
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+TempDir::TempDir()
+{
+    static unsigned counter = 0;
+    const fs::path base = fs::temp_directory_path();
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            base / ("sonikor-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            path = Utf8(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+#else
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");
@@ -24,31 +66,38 @@ TempDir::TempDir()
     }
     path = buffer.data();
 }
+#endif
 
 TempDir::~TempDir()
 {
     std::error_code ec;
     // Tests may leave folders without write or search permission behind.
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(FsPath(path), fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
     }
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
+    fs::permissions(FsPath(path), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FsPath(path), ec);
 }
 
 std::string TempDir::operator/(std::string_view relative) const
 {
+#ifdef _WIN32
+    std::string result = path + "\\" + std::string(relative);
+    std::replace(result.begin() + static_cast<std::ptrdiff_t>(path.size()), result.end(), '/', '\\');
+    return result;
+#else
     return path + "/" + std::string(relative);
+#endif
 }
 
 void WriteFile(const std::string& path, std::string_view bytes)
 {
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    fs::create_directories(FsPath(path).parent_path(), ec);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
@@ -62,25 +111,25 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool Exists(const std::string& path)
 {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    return fs::exists(fs::symlink_status(FsPath(path), ec));
 }
 
 std::vector<FileManifestEntry> Manifest(const std::string& root)
 {
     std::vector<FileManifestEntry> entries;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(FsPath(root), fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
-            const std::string bytes = ReadFile(it->path().string());
-            entries.push_back({fs::relative(it->path(), root).string(), bytes.size(), Sha256(bytes)});
+            const std::string bytes = ReadFile(Utf8(it->path()));
+            entries.push_back({Utf8(fs::relative(it->path(), FsPath(root))), bytes.size(), Sha256(bytes)});
         }
     }
     std::sort(entries.begin(), entries.end(),

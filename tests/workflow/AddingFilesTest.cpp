@@ -23,6 +23,7 @@ std::vector<std::string> Paths(const TFileList& list)
     return paths;
 }
 
+#ifndef _WIN32  // POSIX path syntax (Windows: tests/windows)
 TEST(AddFileToList, SplitsThePathIntoFolderAndName)
 {
     struct Case {
@@ -50,6 +51,7 @@ TEST(AddFileToList, SplitsThePathIntoFolderAndName)
         EXPECT_EQ(list.Row(0).Path, c.path);
     }
 }
+#endif
 
 TEST(AddFileToList, AddingAListedFileAgainAddsASecondRow)
 {
@@ -59,6 +61,7 @@ TEST(AddFileToList, AddingAListedFileAgainAddsASecondRow)
     EXPECT_EQ(Paths(list), (std::vector<std::string>{"/music/a.mp3", "/music/a.mp3"}));
 }
 
+#ifndef _WIN32  // hidden by a leading dot, mode bits, symbolic links and a sorted listing are POSIX
 // root/ with files, a folder named like an MP3 file, a hidden, a read-only and a linked folder.
 class FolderSearch : public ::testing::Test {
 protected:
@@ -149,7 +152,9 @@ TEST_F(FolderSearch, DroppedNamesAreHandledInTheirOrder)
     EXPECT_EQ(Paths(list), Rooted({"sub2/z.mp3", "UPPER.MP3", "folder.mp3/c.mp3", "b.mp3", "b.mp3"}));
     EXPECT_EQ(list.Row(1).OriginalName, "UPPER");
 }
+#endif
 
+#ifndef _WIN32  // POSIX separators; Windows paths beyond MAX_PATH need the \\?\ form
 TEST(DroppedNames, ALongNameIsTakenWhole)
 {
     TempDir temp;
@@ -165,6 +170,7 @@ TEST(DroppedNames, ALongNameIsTakenWhole)
     EXPECT_EQ(Paths(list), (std::vector<std::string>{path, path}));
     EXPECT_EQ(list.Row(0).OriginalName, std::string(200, 'n'));
 }
+#endif
 
 TEST(FindFiles, TheRootFolderIsSearchedWithoutADoubledSeparator)
 {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/FileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
 #include "tests/workflow/RecordingObserver.h"
@@ -66,8 +67,10 @@ protected:
     }
     std::string Relative(const std::string& path) const
     {
-        const std::string prefix = temp.Path() + "/";
-        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+        const std::string prefix = temp.Path() + platform::PathSeparator;
+        std::string relative = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+        std::replace(relative.begin(), relative.end(), platform::PathSeparator, '/');  // as the cases are written
+        return relative;
     }
     std::vector<std::string> Left() const
     {
@@ -163,6 +166,7 @@ TEST_F(Rename, AnEmptyListDoesNothing)
     EXPECT_TRUE(progress.Calls.empty());
 }
 
+#ifndef _WIN32  // case-sensitive Exists() and "/" inside a suggestion as the folder separator
 TEST_F(Rename, RowsGoFromTheBottomAndOnlyMovedRowsLeave)
 {
     WriteFile(temp / "in/Taken.mp3", "not in the list");
@@ -203,6 +207,7 @@ TEST_F(Rename, RowsGoFromTheBottomAndOnlyMovedRowsLeave)
                                                         "position 3", "position 4", "position 5", "position 6",
                                                         "position 7", "position 8", "position 9"}));
 }
+#endif
 
 TEST_F(Rename, ASuggestionNamingAnExistingSubfolderMovesThere)
 {
@@ -264,6 +269,7 @@ TEST_F(Rename, MovedRowsLeaveEvenWhenTheRunIsBrokenOff)
     EXPECT_TRUE(Exists(temp / "in/x2.mp3"));
 }
 
+#ifndef _WIN32  // /dev/shm is a separate file system on Linux only
 // A folder on another file system than the test folder.
 class ShmDir {
 public:
@@ -285,6 +291,7 @@ public:
     ShmDir& operator=(const ShmDir&) = delete;
     std::string path;
 };
+#endif
 
 bool SameFileSystem(const std::string& a, const std::string& b)
 {
@@ -293,6 +300,7 @@ bool SameFileSystem(const std::string& a, const std::string& b)
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
+#ifndef _WIN32  // /dev/shm is a separate file system on Linux only
 TEST_F(Rename, AcrossFileSystems)
 {
     ShmDir target;
@@ -324,7 +332,9 @@ TEST_F(Rename, AcrossFileSystems)
     EXPECT_EQ(contents(), before);  // no file lost or left half copied
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.path), {}), 2);
 }
+#endif
 
+#ifndef _WIN32  // case-sensitive Exists() and "/" inside a suggestion as the folder separator
 // The dry run simulates the same run as the real one, and changes nothing.
 TEST_F(Rename, TheDryRunForetellsTheRealRun)
 {
@@ -369,7 +379,9 @@ TEST_F(Rename, TheDryRunForetellsTheRealRun)
                             {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
                         }));
 }
+#endif
 
+#ifndef _WIN32  // a case-sensitive file system holds both names
 TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
 {
     TempDir temp;
@@ -384,6 +396,7 @@ TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
     EXPECT_FALSE(dryRun.Move(temp / "b.mp3", std::string("x\0y", 3), reason));
     EXPECT_EQ(reason, ReasonInvalidName);
 }
+#endif
 
 }  // namespace
 }  // namespace sonikor
