@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Starts the real desktop program under a virtual X server, lists a few files through its own
+# folder picker, and saves screenshots of the main window and of each dialog in docs/screenshots/.
+# The program takes no arguments, so it is driven like a user would drive it: xdotool clicks its
+# buttons and types into its dialogs. Needs xvfb-run, xdotool and ImageMagick's import.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SONIKOR_BUILD_DIR:-$root/build-screenshots}
+out=$root/docs/screenshots
+
+if [[ "${1:-}" != --inside ]]; then
+  for tool in xvfb-run xdotool import; do
+    command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool (see tools/setup.sh)" >&2; exit 1; }
+  done
+  cmake -S "$root" -B "$build" -G Ninja -DSONIKOR_TESTS=OFF >/dev/null
+  cmake --build "$build" --target sonikor
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  SONIKOR_PROGRAM="$build/bin/sonikor" SONIKOR_WORK="$work" \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside
+  echo "Screenshots in $out"
+  exit 0
+fi
+
+work=$SONIKOR_WORK
+mkdir -p "$out" "$work/program" "$work/Muzyka"
+
+# A copy of the program beside its own settings file; no window manager runs, so the window's
+# outer rectangle is its client area and stands where the settings say.
+cp "$SONIKOR_PROGRAM" "$work/program/sonikor"
+cat >"$work/program/Sonikor.ini" <<'INI'
+[GlowneOkno]
+X1=0
+X2=760
+Y1=0
+Y2=420
+Kolumna1=260
+Kolumna2=200
+Kolumna3=260
+INI
+
+# Small MP3 files: three MPEG-1 Layer III frames of 128 kbit/s and an ID3v1 tag.
+field() { # text, width: the text padded with zero bytes
+  printf '%s' "$1"
+  head -c $(($2 - ${#1})) /dev/zero
+}
+mp3() { # file, title, artist, album, year, track
+  {
+    for _ in 1 2 3; do printf '\xff\xfb\x90\x64'; head -c 413 /dev/zero; done
+    printf 'TAG'; field "$2" 30; field "$3" 30; field "$4" 30; field "$5" 4; field "" 28
+    printf '\x00'; printf "\\x$(printf '%02x' "$6")"; printf '\x11'
+  } >"$1"
+}
+mp3 "$work/Muzyka/track01.mp3" "Poranek" "Kapela Wiatr" "Cztery pory" 2019 1
+mp3 "$work/Muzyka/track02.mp3" "Burza nad miastem" "Kapela Wiatr" "Cztery pory" 2019 2
+mp3 "$work/Muzyka/Nagranie 7.MP3" "Noc" "Zespół Cisza" "Nocne" 2021 7
+: >"$work/Muzyka/notatki.txt"
+
+cd "$work"
+"$work/program/sonikor" &
+program=$!
+trap 'kill "$program" 2>/dev/null || true' EXIT
+
+window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
+shot() { import -window "$1" "$out/$2"; }
+click() { # window, x, y inside it, button
+  xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click "${4:-1}"
+  sleep 0.5
+}
+
+main=$(window '^Sonikor$')
+sleep 1
+# The button bar of a 760 x 420 window: left 760 / 2 - 308 - 5, top 420 - 70 + 38.
+bar_x=67
+bar_y=400
+button() { echo $((bar_x + $1 + 48)); }
+
+click "$main" "$(button 104)" $bar_y   # Dodaj katalog
+picker=$(window 'Wskaż katalog')
+sleep 0.5
+shot "$picker" folder-picker.png
+xdotool type --window "$picker" --delay 20 "$work/Muzyka"
+xdotool key --window "$picker" Return
+sleep 1
+
+click "$main" "$(button 208)" $bar_y   # Sugeruj nazwy
+click "$main" 120 36                   # the first row
+shot "$main" main-window.png
+
+click "$main" "$(button 416)" $bar_y   # Opcje
+options=$(window '^Opcjonalna$')
+sleep 0.5
+shot "$options" options.png
+click "$options" 311 283               # Anuluj
+
+click "$main" "$(button 520)" $bar_y   # Informacje
+about=$(window '^Informacje$')
+sleep 0.5
+shot "$about" about.png
+click "$about" 129 119                 # OK
+
+# The list's popup menu, opened from the keyboard on the list.
+xdotool windowfocus --sync "$main"
+click "$main" 120 36
+xdotool key --clearmodifiers Menu
+sleep 0.7
+import -window root -crop 760x420+0+0 "$out/list-menu.png"
+# Edytuj sugerowaną nazwę: the menu opens beside the current row, its fourth line at 88.
+xdotool mousemove 230 88 sleep 0.3 click 1
+editor=$(window '^Zmiana sugerowanej nazwy$')
+sleep 0.5
+shot "$editor" editor.png
+click "$editor" 276 83                 # Anuluj
