@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/FileSystem.h"
+#include "platform/win32/WideText.h"
+#include "tests/support/TempDir.h"
+#include "tests/windows/WindowsSupport.h"
+
+namespace sonikor {
+namespace {
+
+using platform::MoveFileNoReplace;
+using platform::win32::Widen;
+
+class Move : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::WriteFile(dir / "a.mp3", "content of a");
+        test::WriteFile(dir / "b.mp3", "content of b");
+    }
+    test::TempDir dir;
+};
+
+TEST_F(Move, NeverReplacesAndCreatesNoFolder)
+{
+    struct Case {
+        const char* From;
+        const char* To;
+        bool Moves;
+    } cases[] = {
+        {"a.mp3", "b.mp3", false},           // taken
+        {"a.mp3", "B.MP3", false},           // taken by another file in another letter case
+        {"a.mp3", "missing\\a.mp3", false},  // no such folder
+        {"missing.mp3", "c.mp3", false},
+        {"a.mp3", "c.mp3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.From) + " -> " + c.To);
+        EXPECT_EQ(MoveFileNoReplace(dir / c.From, dir / c.To), c.Moves);
+    }
+    EXPECT_EQ(test::ReadFile(dir / "b.mp3"), "content of b");
+    EXPECT_EQ(test::ReadFile(dir / "c.mp3"), "content of a");
+    EXPECT_FALSE(test::Exists(dir / "missing"));
+    EXPECT_EQ(test::Names(dir.Path()).size(), 2u);
+}
+
+TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
+{
+    FILETIME before {};
+    const HANDLE file = ::CreateFileW(Widen(dir / "a.mp3").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::GetFileTime(file, nullptr, nullptr, &before);
+    ::CloseHandle(file);
+    EXPECT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / "a.mp3"));
+    EXPECT_EQ(test::ReadFile(dir / "a.mp3"), "content of a");
+    EXPECT_EQ(test::Names(dir.Path()).size(), 2u);
+}
+
+TEST_F(Move, AChangeOfLetterCaseOnlyRenamesTheFile)
+{
+    const std::string upper = "\xC5\x81\xC4\x84KA.MP3";  // "ŁĄKA.MP3"
+    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / upper));
+    ASSERT_TRUE(MoveFileNoReplace(dir / upper, dir / "\xC5\x82\xC4\x85ka.mp3"));
+    ASSERT_TRUE(MoveFileNoReplace(dir / "\xC5\x82\xC4\x85ka.mp3", dir / "A.mp3"));
+    std::vector<std::string> names = test::Names(dir.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.mp3", "b.mp3"}));
+    EXPECT_EQ(test::ReadFile(dir / "A.mp3"), "content of a");
+}
+
+TEST_F(Move, AHardLinkOfTheFileIsATakenName)
+{
+    if (!::CreateHardLinkW(Widen(dir / "link.mp3").c_str(), Widen(dir / "a.mp3").c_str(), nullptr)) {
+        GTEST_SKIP() << "this file system makes no hard links";
+    }
+    EXPECT_FALSE(MoveFileNoReplace(dir / "a.mp3", dir / "link.mp3"));
+    EXPECT_TRUE(test::Exists(dir / "a.mp3"));
+}
+
+// Another volume: under wine a drive letter for another Linux file system (Z: is "/", and
+// /dev/shm is a tmpfs); on Windows TMP on another drive than the test folder, if any.
+std::string OtherVolumeFolder(const std::string& besides)
+{
+    const char* configured = std::getenv("SONIKOR_OTHER_VOLUME");
+    std::string folder = configured && *configured ? configured
+                         : platform::win32::IsWine() ? "Z:\\dev\\shm"
+                                                      : "";
+    if (folder.empty() || !platform::IsExistingFolder(folder)) {
+        return {};
+    }
+    // The same volume would move by renaming, which tests nothing here.
+    const std::string probe = besides + "\\probe.tmp";
+    test::WriteFile(probe, "probe");
+    const std::string probeTarget = folder + "\\sonikor-probe-" + std::to_string(::GetCurrentProcessId());
+    if (::MoveFileExW(Widen(probe).c_str(), Widen(probeTarget).c_str(), 0)) {
+        ::DeleteFileW(Widen(probeTarget).c_str());
+        return {};
+    }
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(Widen(probe).c_str());
+    return error == ERROR_NOT_SAME_DEVICE ? folder : std::string();
+}
+
+TEST_F(Move, AcrossVolumesCopiesThenRemovesTheSource)
+{
+    const std::string other = OtherVolumeFolder(dir.Path());
+    if (other.empty()) {
+        GTEST_SKIP() << "no folder on another volume (set SONIKOR_OTHER_VOLUME)";
+    }
+    const std::string target = other + "\\sonikor-move-" + std::to_string(::GetCurrentProcessId()) + ".mp3";
+    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", target));
+    EXPECT_FALSE(test::Exists(dir / "a.mp3"));
+    EXPECT_EQ(test::ReadFile(target), "content of a");
+
+    // Back onto a taken name: refused, both files whole, no temporary file left.
+    test::WriteFile(dir / "a.mp3", "new a");
+    EXPECT_FALSE(MoveFileNoReplace(target, dir / "a.mp3"));
+    EXPECT_EQ(test::ReadFile(dir / "a.mp3"), "new a");
+    EXPECT_EQ(test::ReadFile(target), "content of a");
+    EXPECT_EQ(test::Names(dir.Path()).size(), 2u);
+    ::DeleteFileW(Widen(target).c_str());
+}
+
+}  // namespace
+}  // namespace sonikor

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles the core, sonikor-cli.exe and the core's tests with mingw-w64,
+# runs the tests under wine, and compares `probe --json` of the Windows and Linux companions.
+# Builds into build-windows/ (WINDOWS_BUILD), and the Linux companion into build-windows-host/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${WINDOWS_BUILD:-build-windows}
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "packages"
+packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build libgtest-dev python3)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages; as root run:"
+    echo "  apt-get install --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+fi
+
+# Without a UTF-8 locale wine garbles non-ASCII names; its debug channels only add noise.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/sonikor-wine-XXXXXX")
+export WINEPREFIX
+cleanup() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+step "wine prefix $WINEPREFIX"
+# The services first: otherwise ctest waits on wine's background processes, or hangs.
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot --init </dev/null >/dev/null 2>&1
+
+step "cross-build into $build/"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONIKOR_WERROR="${WERROR:-OFF}" >/dev/null
+cmake --build "$build"
+
+step "core tests under wine"
+(cd "$build" && ctest --timeout 120 --output-on-failure --no-tests=error -j"$(nproc)")
+
+step "probe: the Windows and the Linux companion give the same fields"
+# The Linux companion of this very tree (a build/ left from an older checkout may lag behind).
+linuxCli=$build-host/bin/sonikor-cli
+cmake -S . -B "$build-host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONIKOR_GUI=OFF -DSONIKOR_TESTS=OFF >/dev/null
+cmake --build "$build-host" --target sonikor-cli
+fixtures=(tests/audio/data/*.mp3)
+"$linuxCli" probe --json "${fixtures[@]}" >"$build/probe-linux.jsonl"
+wine "$build/bin/sonikor-cli.exe" probe --json "${fixtures[@]}" >"$build/probe-windows.jsonl" 2>"$build/probe-windows.err"
+python3 tests/windows/compare_probe.py "$build/probe-linux.jsonl" "$build/probe-windows.jsonl"
+
+step "Windows build passed"
