@@ -9,6 +9,7 @@
 #include "app/Desktop.h"
 #include "app/FormTools.h"
 #include "app/Glowny.h"
+#include "app/PictureButton.h"
 #include "app/ProgramInfo.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
@@ -70,7 +71,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap picture,
                         QRect place)
 {
-    auto* button = new QPushButton(StandardIcon(picture), caption, parent);
+    auto* button = new TPictureButton(StandardIcon(picture), caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     Place(*button, place.x(), place.y(), place.width(), place.height());

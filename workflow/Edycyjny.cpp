@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/FormTools.h"
+#include "app/PictureButton.h"
 #include "workflow/FileList.h"
 #include "workflow/ListCommands.h"
 
@@ -32,10 +33,10 @@ TEdycyjna::TEdycyjna(TFileList& list_, QWidget* mainWindow)
     Nowa->setObjectName(QStringLiteral("Nowa"));
     Place(*Nowa, 92, 40, 312, 21);
 
-    OK = new QPushButton(StandardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OK = new TPictureButton(StandardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     Place(*OK, 88, 71, 96, 25);
-    Anuluj = new QPushButton(StandardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
+    Anuluj = new TPictureButton(StandardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
     Anuluj->setObjectName(QStringLiteral("Anuluj"));
     Place(*Anuluj, 228, 71, 96, 25);
 
