@@ -3,6 +3,7 @@
 // nothing else (no decoding beyond what picks the next read). Prints a line per file.
 //   floor FOLDER...
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -85,7 +86,7 @@ std::string ReadFile(FileReader& reader, const std::string& path)
                                           (std::int64_t{frame[6]} << 8) | std::int64_t{frame[7]};
             const std::int64_t dataStart = position + 10;
             if (IsKept(frame)) {
-                const auto wanted = static_cast<std::size_t>(dataSize % 250);
+                const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(dataSize, 249));
                 if (reader.Read(value, wanted) != static_cast<std::int64_t>(wanted)) {
                     break;
                 }

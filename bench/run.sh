@@ -53,6 +53,7 @@ line() { printf '%q ' "$@"; }
   echo "commit: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
   echo "taglib: $(pkg-config --modversion taglib)"
   echo "runs: $runs"
+  echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$results/machine.txt"
 
 # Warm cache, no shell in between, several runs each; output goes to /dev/null.
