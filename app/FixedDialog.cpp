@@ -20,9 +20,16 @@ void TFixedDialog::CloseDialog()
     done(QDialog::Rejected);
 }
 
+void TFixedDialog::SetScreenPosition(QPoint position)
+{
+    screenPosition = position;
+}
+
 void TFixedDialog::showEvent(QShowEvent* event)
 {
-    if (QWidget* owner = parentWidget()) {
+    if (screenPosition) {
+        move(*screenPosition);
+    } else if (QWidget* owner = parentWidget()) {
         const QMargins frame = FrameMargins(*this);
         const QSize outer = size().grownBy(frame);
         move(CentreOver(owner->window()->frameGeometry(), outer));

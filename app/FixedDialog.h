@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+
+#include <optional>
 
 namespace sonikor {
 
 // What the three dialogs share: a fixed client size, no buttons in the title bar, the forms'
-// font, placement over the centre of the main window at every showing, and no key that presses a
-// button for the user (neither Enter nor Escape closes the dialog).
+// font, placement over the centre of the main window at every showing (unless the dialog has a
+// designed screen position of its own), and no key that presses a button for the user (neither
+// Enter nor Escape closes the dialog).
 class TFixedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -15,9 +19,15 @@ public:
     // Closes the dialog, ending its modal run; it is only hidden and keeps what it holds.
     void CloseDialog();
 
+    // Opens at this outer top-left in screen coordinates instead of over the main window.
+    void SetScreenPosition(QPoint position);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::optional<QPoint> screenPosition;
 };
 
 }  // namespace sonikor

@@ -15,6 +15,8 @@ TEdycyjna::TEdycyjna(TFileList& list_, QWidget* mainWindow)
     : TFixedDialog(QStringLiteral("Zmiana sugerowanej nazwy"), QSize(412, 104), mainWindow), list(list_)
 {
     setObjectName(QStringLiteral("Edycyjna"));
+    // The editor has no placement rule of its own: it opens where it was designed.
+    SetScreenPosition(QPoint(193, 107));
 
     L1 = new QLabel(QStringLiteral("Obecna nazwa"), this);
     L1->setObjectName(QStringLiteral("L1"));

@@ -639,13 +639,16 @@ void GlownaTest::DialogsAreCentredOverTheMainWindow()
     glowna.show();
     QVERIFY(QTest::qWaitForWindowExposed(&glowna));
     glowna.move(37, 41);
-    for (TFixedDialog* dialog : std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get(),
-                                                                     forms.Edycyjna.get()}) {
+    for (TFixedDialog* dialog : std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get()}) {
         dialog->show();
         QCOMPARE(dialog->frameGeometry().topLeft(),
                  CentreOver(glowna.frameGeometry(), dialog->frameGeometry().size()));
         dialog->CloseDialog();
     }
+    // The editor opens where it was designed, wherever the main window is.
+    forms.Edycyjna->show();
+    QCOMPARE(forms.Edycyjna->frameGeometry().topLeft(), QPoint(193, 107));
+    forms.Edycyjna->CloseDialog();
 }
 
 void GlownaTest::CentringRuleDropsRemainders()
