@@ -11,7 +11,7 @@ out=$root/docs/screenshots
 
 if [[ "${1:-}" != --inside ]]; then
   for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool (see tools/setup.sh)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool: apt-get install -y xvfb xdotool imagemagick" >&2; exit 1; }
   done
   cmake -S "$root" -B "$build" -G Ninja -DSONIKOR_TESTS=OFF >/dev/null
   cmake --build "$build" --target sonikor

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  dosfstools fusefat
 )
 
 missing=()
