@@ -2,31 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace sonikor {
 namespace {
 
 bool IsPadding(char c) noexcept { return static_cast<std::uint8_t>(c) <= 0x20; }
 
-void AppendUtf8(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-constexpr std::uint32_t Replacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
 
 bool IsHighSurrogate(std::uint32_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -76,23 +59,23 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
         }
         if (pendingHigh != 0) {
             if (IsLowSurrogate(unit)) {
-                AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                platform::AppendUtf8(out, static_cast<char32_t>(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00)));
                 pendingHigh = 0;
                 continue;
             }
-            AppendUtf8(out, Replacement);
+            platform::AppendUtf8(out, Replacement);
             pendingHigh = 0;
         }
         if (IsHighSurrogate(unit)) {
             pendingHigh = unit;
         } else if (IsLowSurrogate(unit)) {
-            AppendUtf8(out, Replacement);
+            platform::AppendUtf8(out, Replacement);
         } else {
-            AppendUtf8(out, unit);
+            platform::AppendUtf8(out, static_cast<char32_t>(unit));
         }
     }
     if (pendingHigh != 0) {
-        AppendUtf8(out, Replacement);
+        platform::AppendUtf8(out, Replacement);
     }
     if (used) {
         *used = end;
