@@ -15,4 +15,4 @@ set key top left
 data = results . "/times.dat"
 plot data using 1:3:6 with yerrorlines lw 2 pt 7 lc rgb "#c0392b" title "TagLib (MPEG::File, fast properties)", \
      data using 1:2:5 with yerrorlines lw 2 pt 5 lc rgb "#2471a3" title "sonikor-cli suggest", \
-     data using 1:4:7 with yerrorlines lw 2 pt 9 lc rgb "#7f8c8d" dt 2 title "floor: the design's reads only"
+     data using 1:4:7 with yerrorlines lw 2 pt 9 lc rgb "#7f8c8d" dt 2 title "floor: the readers' own reads, nothing else"

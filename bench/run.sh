@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the figures, the plot and a summary to the results folder.
 #   bench/run.sh [RUNS]
-# RUNS is the number of timed runs of each command (default 10; the 100 000-file runs use at
+# RUNS is the number of timed runs of each command (default 20; the 100 000-file runs use at
 # most 5). BENCH_BUILD names the build folder (default build-bench in the project's folder).
 # Everything made here (corpora of 1 000, 10 000 and 100 000 files, about 2.5 GB) stays in that
 # folder; the corpora are kept between runs and rebuilt only when the generator changes.
@@ -9,7 +9,7 @@ set -euo pipefail
 
 bench=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$bench")
-runs=${1:-10}
+runs=${1:-20}
 build=${BENCH_BUILD:-$root/build-bench}
 results=$build/results
 corpus=$build/corpus

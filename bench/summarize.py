@@ -64,8 +64,8 @@ def main():
 
     out.append("## Suggestion, TagLib and the I/O floor (median of whole processes, warm cache)\n")
     out.append("| files | suggestion | TagLib | floor | TagLib / suggestion | suggestion / floor | suggestion per file "
-               "| core alone / floor |")
-    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
+               "| core alone / floor | the same two ratios of the fastest runs |")
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     plot = []
     for n in SIZES:
         runs = medians(results, "suggest-%d" % n)
@@ -73,8 +73,9 @@ def main():
             continue
         s, t, f = (runs[k]["median"] for k in ("suggestion", "taglib", "floor"))
         core = runs["core"]["median"] if "core" in runs else float("nan")
-        out.append("| %d | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.1f us | %.2fx |"
-                   % (n, s, t, f, t / s, s / f, s / n * 1e6, core / f))
+        sm, tm, fm = (runs[k]["min"] for k in ("suggestion", "taglib", "floor"))
+        out.append("| %d | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.1f us | %.2fx | %.2fx, %.2fx |"
+                   % (n, s, t, f, t / s, s / f, s / n * 1e6, core / f, tm / sm, sm / fm))
         plot.append("%d %.6f %.6f %.6f %.6f %.6f %.6f" % (
             n, s, t, f, runs["suggestion"]["stddev"] or 0, runs["taglib"]["stddev"] or 0,
             runs["floor"]["stddev"] or 0))
@@ -97,9 +98,11 @@ def main():
     if folder:
         search, walk = folder["folder_search"]["median"], folder["readdir_walk"]["median"]
         out.append("## Folder search of 100 000 files\n")
-        out.append("| folder search | readdir walk | ratio | search per file |")
-        out.append("|---:|---:|---:|---:|")
-        out.append("| %.3f s | %.3f s | %.2fx | %.2f us |\n" % (search, walk, search / walk, search / 1e5 * 1e6))
+        fastest = folder["folder_search"]["min"] / folder["readdir_walk"]["min"]
+        out.append("| folder search | readdir walk | ratio | ratio of the fastest runs | search per file |")
+        out.append("|---:|---:|---:|---:|---:|")
+        out.append("| %.3f s | %.3f s | %.2fx | %.2fx | %.2f us |\n"
+                   % (search, walk, search / walk, fastest, search / 1e5 * 1e6))
         targets.append(("folder search of 100 000 files at most 1.5x the readdir walk",
                         "%.2fx" % (search / walk), search / walk <= 1.5))
 
