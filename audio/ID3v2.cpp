@@ -71,6 +71,11 @@ private:
     std::uint64_t position = 0;
 };
 
+bool AllZero(const std::uint8_t* bytes, std::size_t count) noexcept
+{
+    return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+}
+
 // Frames follow the header directly: four identifier bytes, a 32-bit big-endian data size, two
 // flag bytes, the data. An extended header is walked as if it were a frame, and the zero padding
 // after the last frame as frames with four zero identifier bytes and no data.
@@ -79,6 +84,7 @@ void Walk(Source& source, TagInfo& tag)
 {
     const std::int64_t tagEnd = ComputeTagSize(tag);
     std::int64_t position = static_cast<std::int64_t>(TagHeaderSize);
+    std::array<std::uint8_t, FrameValueBufferSize> value;  // filled before each use
     while (position < tagEnd && position < tag.FileSize) {
         std::array<std::uint8_t, FrameHeaderSize> header{};
         if (!source.Seek(position) ||
@@ -87,16 +93,33 @@ void Walk(Source& source, TagInfo& tag)
         }
         const std::int64_t dataStart = position + static_cast<std::int64_t>(FrameHeaderSize);
         const std::uint32_t dataSize = BigEndian32(header, 4);
-        // Kept and passed-over frames alike are read only up to the buffer's bound.
-        std::array<std::uint8_t, FrameValueBufferSize> value{};
-        const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
-        if (source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
-            return;
-        }
         const std::size_t index = FrameIdIndex(ByteSpan(header).first(4));
         if (index < FrameIdCount) {
+            // Read only up to the buffer's bound; the rest of the buffer stays zero.
+            value.fill(0);
+            const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
+            if (source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
+                return;
+            }
             tag.FrameValues[index].assign(reinterpret_cast<const char*>(value.data()), value.size());
+        } else if (AllZero(header.data(), header.size())) {
+            // Padding: each further ten zero bytes would be a step that changes nothing, so pass
+            // over the whole run read here at once (within the tag: no read beyond what the
+            // steps would have read).
+            const std::size_t want = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(tagEnd - dataStart, 0, static_cast<std::int64_t>(value.size())));
+            const std::int64_t got = source.Read(value.data(), want);
+            std::size_t offset = 0;
+            position = dataStart;
+            while (static_cast<std::int64_t>(offset + FrameHeaderSize) <= got && position < tagEnd &&
+                   position < tag.FileSize && AllZero(value.data() + offset, FrameHeaderSize)) {
+                offset += FrameHeaderSize;
+                position += static_cast<std::int64_t>(FrameHeaderSize);
+            }
+            continue;
         }
+        // A passed-over frame that the file ends inside puts the next position beyond the end
+        // of the file (or of the bytes in memory), which ends the walk as a failed read would.
         position = dataStart + static_cast<std::int64_t>(dataSize);
     }
 }

@@ -378,6 +378,33 @@ TEST_F(ID3v2ReadTag, WalksTheExtendedHeaderAndThePaddingAsFrames)
     EXPECT_EQ(tag.Title, "Title");
 }
 
+TEST_F(ID3v2ReadTag, LargeZeroPaddingGivesTheSameValues)
+{
+    // The padding is passed over in runs; what follows it, inside the tag or past its end, is
+    // walked as before.
+    const std::string frames = Frame("TIT2", Zero + "Title") + Frame("TSSE", Zero + "enc");
+    const std::string late = Frame("TPE1", Zero + "Late");
+    struct Case {
+        std::string Tag;
+        std::string Artist;
+    };
+    const Case cases[] = {
+        {Tag3(frames), ""},
+        {Tag3(frames + std::string(1234, '\0')), ""},
+        {Tag3(frames + std::string(2005, '\0')) + std::string(3, '\0'), ""},  // the last step runs past the tag
+        {Tag3(frames + std::string(1000, '\0') + late), "Late"},
+        {Tag3(frames + std::string(1003, '\0') + late), ""},  // the frame isn't on a ten-byte step
+        {Tag3(frames + std::string(998, '\0') + "\x01" + Zero + late), "Late"},  // a flag byte ends the run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tag.size());
+        const TID3v2 tag = Read(c.Tag + "audio");
+        EXPECT_TRUE(result);
+        EXPECT_EQ(tag.Title, "Title");
+        EXPECT_EQ(tag.Artist, c.Artist);
+    }
+}
+
 #ifndef _WIN32  // a FIFO exists on POSIX only
 TEST_F(ID3v2ReadTag, FilesThatCantBeReadFailWithEverythingReset)
 {
