@@ -97,16 +97,13 @@ void SortAsCaseInsensitive(std::vector<DirEntry>& entries)
 std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask, FileReadOnly fileReadOnly)
 {
     std::vector<DirEntry> entries;
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return entries;
-    }
-    DIR* dir = ::fdopendir(dirFd);
+    // opendir rather than open and fdopendir: two calls fewer a folder.
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
-        ::close(dirFd);
         return entries;
     }
-    CompiledMask compiled(mask);
+    const int dirFd = ::dirfd(dir);
+    const TMask compiled(mask);
     while (const dirent* entry = ::readdir(dir)) {
         if (IsDot(entry->d_name) || !compiled.Matches(entry->d_name)) {
             continue;

@@ -27,6 +27,20 @@ struct DirEntry {
 // case, against the whole (long) name. "*.*" matches every name, with or without a dot.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// A mask prepared once for matching many names, with the rules of MatchesMask.
+class TMask {
+public:
+    explicit TMask(std::string_view mask);
+    bool Matches(std::string_view name) const;
+
+private:
+    std::string text;
+    bool everything;
+    bool asciiMask;
+    bool endingOnly;              // "*" and ASCII without wildcards, as "*.mp3"
+    std::vector<char32_t> units;  // the mask folded, for names that aren't ASCII
+};
+
 // Whether ListFolder asks the file system for the read-only bit of entries that are not folders
 // (one extra call per entry; the folder search only ever looks at the bits of folders).
 enum class FileReadOnly { NotAsked, Exact };

@@ -1,6 +1,7 @@
 #include "platform/Mask.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
@@ -100,27 +101,37 @@ bool MatchesAscii(std::string_view name, std::string_view mask)
 
 }  // namespace
 
-CompiledMask::CompiledMask(std::string_view mask)
-    : text(mask), everything(mask == "*.*" || mask == "*"), asciiMask(IsAscii(mask))
+TMask::TMask(std::string_view mask)
+    : text(mask), everything(mask == "*.*" || mask == "*"), asciiMask(IsAscii(mask)),
+      endingOnly(asciiMask && !mask.empty() && mask[0] == '*' && mask.find_first_of("*?", 1) == std::string_view::npos)
 {
     Fold(mask, true, units);
 }
 
-bool CompiledMask::Matches(std::string_view name)
+bool TMask::Matches(std::string_view name) const
 {
     if (everything) {
         return true;
     }
+    // "*" and an ASCII ending: when the name's last bytes are ASCII they are its last characters,
+    // and whatever comes before them is the run.
+    if (endingOnly) {
+        const std::string_view ending = std::string_view(text).substr(1);
+        if (name.size() >= ending.size() && IsAscii(name.substr(name.size() - ending.size()))) {
+            return MatchesAscii(name.substr(name.size() - ending.size()), ending);
+        }
+    }
     if (asciiMask && IsAscii(name)) {
         return MatchesAscii(name, text);
     }
+    thread_local std::vector<char32_t> nameUnits;  // reused for every name
     Fold(name, false, nameUnits);
     return platform::Matches(nameUnits, units);
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask)
 {
-    return CompiledMask(mask).Matches(name);
+    return TMask(mask).Matches(name);
 }
 
 }  // namespace sonikor::platform

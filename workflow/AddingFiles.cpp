@@ -76,6 +76,28 @@ void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, co
     }
 }
 
+// One listing of every name serves both the files and the subfolders; the files matching the
+// mask keep the order a listing by the mask would give them.
+void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std::vector<std::string>& result)
+{
+    const std::vector<platform::DirEntry> entries = platform::ListFolder(prefix, EveryName);
+    for (const auto& entry : entries) {
+        if ((entry.Attributes & platform::AttrDirectory) == 0 && mask.Matches(entry.Name)) {
+            result.push_back(prefix + entry.Name);
+        }
+    }
+    for (const auto& entry : entries) {
+        if ((entry.Attributes & SkippedInWalk) != 0) {
+            continue;
+        }
+        // Exactly the folder bit: read-only folders and links to folders are not searched, so a
+        // link can never lead the search in a loop.
+        if (entry.Attributes == platform::AttrDirectory && entry.Name != "." && entry.Name != "..") {
+            FindFilesBelow(WithSeparator(prefix + entry.Name), mask, result);
+        }
+    }
+}
+
 }  // namespace
 
 void AddFileToList(TFileList& list, const std::string& path)
@@ -90,24 +112,15 @@ void FindFiles(const std::string& folder, std::string_view mask, bool recursive,
         return;
     }
     const std::string prefix = WithSeparator(folder);
-    for (const auto& entry : platform::ListFolder(prefix, mask)) {
-        if ((entry.Attributes & platform::AttrDirectory) == 0) {
-            result.push_back(prefix + entry.Name);
-        }
-    }
     if (!recursive) {
+        for (auto& entry : platform::ListFolder(prefix, mask)) {
+            if ((entry.Attributes & platform::AttrDirectory) == 0) {
+                result.push_back(prefix + entry.Name);
+            }
+        }
         return;
     }
-    for (const auto& entry : platform::ListFolder(prefix, EveryName)) {
-        if ((entry.Attributes & SkippedInWalk) != 0) {
-            continue;
-        }
-        // Exactly the folder bit: read-only folders and links to folders are not searched, so a
-        // link can never lead the search in a loop.
-        if (entry.Attributes == platform::AttrDirectory && entry.Name != "." && entry.Name != "..") {
-            FindFiles(prefix + entry.Name, mask, true, result);
-        }
-    }
+    FindFilesBelow(prefix, platform::TMask(mask), result);
 }
 
 void AddFolderToList(TFileList& list, const std::string& folder, const TRenameOptions& options)

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/Mask.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"
 
@@ -75,7 +74,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
     if (find == INVALID_HANDLE_VALUE) {
         return entries;
     }
-    CompiledMask compiled(mask);
+    const TMask compiled(mask);
     do {
         if (IsDot(data.cFileName)) {
             continue;

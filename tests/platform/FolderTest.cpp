@@ -44,6 +44,10 @@ const MaskCase MaskCases[] = {
     {"x", "", false},
     {"a-b-c-d", "*-*-*-?", true},
     {"a-b-c-", "*-*-*-?", false},
+    {"Łąka.MP3", "*.mp3", true},
+    {"Łąka.mp3ł", "*.mp3", false},
+    {"a.\xE2\x84\xAA", "*.k", true},  // the Kelvin sign is a "K" in any other case
+    {"\xFF", "*\xFF", true},
 };
 
 TEST(Mask, MatchesTheWholeNameWithoutRegardToCase)
@@ -51,6 +55,17 @@ TEST(Mask, MatchesTheWholeNameWithoutRegardToCase)
     for (const MaskCase& c : MaskCases) {
         SCOPED_TRACE(std::string(c.Name) + " ~ " + c.Mask);
         EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches);
+    }
+}
+
+TEST(Mask, ACompiledMaskGivesTheSameAnswerForEveryNameItMeets)
+{
+    for (const MaskCase& c : MaskCases) {
+        SCOPED_TRACE(std::string(c.Name) + " ~ " + c.Mask);
+        const TMask mask(c.Mask);
+        mask.Matches("ŻÓŁW.MP3");  // a name before leaves nothing behind
+        EXPECT_EQ(mask.Matches(c.Name), c.Matches);
+        EXPECT_EQ(mask.Matches(c.Name), c.Matches);
     }
 }
 
