@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Desktop.h"
 #include "app/FileListModel.h"
@@ -391,8 +394,10 @@ void TGlowna::Information(const std::string& text)
 
 void TGlowna::DodajPlikClick()
 {
+    std::vector<std::string> paths;
     for (const QString& file : desktop.RunPicker(*Otworz))
-        AddFileToList(list, QFile::encodeName(file).toStdString());
+        paths.push_back(QFile::encodeName(file).toStdString());
+    AddFilesToList(list, std::move(paths));
 }
 
 void TGlowna::DodajKatalogClick()

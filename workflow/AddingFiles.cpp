@@ -1,5 +1,6 @@
 #include "workflow/AddingFiles.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/FileSystem.h"
@@ -41,7 +42,7 @@ std::string WithSeparator(std::string folder)
     return folder;
 }
 
-TFileRow MakeRow(const std::string& path)
+TFileRow MakeRow(std::string path)
 {
     const std::size_t nameStart = path.rfind(Separator) == std::string::npos ? 0 : path.rfind(Separator) + 1;
     std::string_view name = std::string_view(path).substr(nameStart);
@@ -51,7 +52,7 @@ TFileRow MakeRow(const std::string& path)
     TFileRow row;
     row.BaseFolder = WithSeparator(platform::LowerCase(std::string_view(path).substr(0, nameStart)));
     row.OriginalName = std::string(name);
-    row.Path = path;
+    row.Path = std::move(path);
     return row;
 }
 
@@ -66,13 +67,22 @@ std::string_view Extension(std::string_view name)
     return name.substr(dot);
 }
 
+// Room for more rows: exactly for one batch, geometrically when batches follow one another.
+void ReserveFor(std::vector<TFileRow>& rows, std::size_t more)
+{
+    const std::size_t needed = rows.size() + more;
+    if (rows.capacity() < needed) {
+        rows.reserve(std::max(needed, rows.capacity() + rows.capacity() / 2));
+    }
+}
+
 void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, const TRenameOptions& options)
 {
     std::vector<std::string> paths;
     FindFiles(folder, Mp3Mask, options.Podkatalogi, paths);
-    rows.reserve(rows.size() + paths.size());
-    for (const auto& path : paths) {
-        rows.push_back(MakeRow(path));
+    ReserveFor(rows, paths.size());
+    for (auto& path : paths) {
+        rows.push_back(MakeRow(std::move(path)));
     }
 }
 
@@ -103,6 +113,16 @@ void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std:
 void AddFileToList(TFileList& list, const std::string& path)
 {
     list.Append(MakeRow(path));
+}
+
+void AddFilesToList(TFileList& list, std::vector<std::string> paths)
+{
+    std::vector<TFileRow> rows;
+    rows.reserve(paths.size());
+    for (auto& path : paths) {
+        rows.push_back(MakeRow(std::move(path)));
+    }
+    list.Append(std::move(rows));
 }
 
 void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result)

@@ -11,6 +11,8 @@ namespace sonikor {
 
 // Appends one row for the file at path (absolute).
 void AddFileToList(TFileList& list, const std::string& path);
+// Appends one row for each file at paths (absolute), in their order, all at once.
+void AddFilesToList(TFileList& list, std::vector<std::string> paths);
 // Appends to result the full path of every file under folder whose name matches mask: the
 // folder's own files first, then (when recursive) each plain subfolder, depth first.
 void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result);

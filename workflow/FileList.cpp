@@ -1,6 +1,7 @@
 #include "workflow/FileList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace sonikor {
@@ -61,15 +62,23 @@ void TFileList::Append(std::vector<TFileRow> newRows)
     FlushPending();
     const std::size_t first = rows.size();
     const std::size_t last = first + newRows.size() - 1;
-    rows.reserve(last + 1);
+    // Exactly the room for a large batch; geometric growth for rows added a few at a time, which
+    // would otherwise move every row on each append. An empty list takes the batch itself.
+    if (!rows.empty() && rows.capacity() < last + 1) {
+        rows.reserve(std::max(last + 1, rows.capacity() + rows.capacity() / 2));
+    }
     if (observer) {
         observer->BeginAppend(first, last);
     }
-    for (auto& row : newRows) {
+    for (const auto& row : newRows) {
         if (row.Selected) {
             ++selectedCount;
         }
-        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) {
+        rows = std::move(newRows);
+    } else {
+        std::move(newRows.begin(), newRows.end(), std::back_inserter(rows));
     }
     if (observer) {
         observer->EndAppend();

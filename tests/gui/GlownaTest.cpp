@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -343,8 +344,10 @@ void GlownaTest::AddFileTakesThePickedFilesInOrder()
         return picker.objectName() == QStringLiteral("Otworz") ? QStringList{Utf8(b), Utf8(a), Utf8(typed)}
                                                                : QStringList();
     };
+    QSignalSpy inserted(forms.Glowna->Lista->model(), &QAbstractItemModel::rowsInserted);
     QTest::mouseClick(forms.Glowna->DodajPlik, Qt::LeftButton);
     QCOMPARE(OriginalNames(forms.Glowna->FileList()), (std::vector<std::string>{"B", "a", "typed.wav"}));
+    QCOMPARE(inserted.count(), 1);  // the chosen files come as one batch
     // The menu item runs the same command; a cancelled picker adds nothing.
     forms.Glowna->DodajPlik1->trigger();
     QCOMPARE(forms.Glowna->FileList().Count(), 6U);

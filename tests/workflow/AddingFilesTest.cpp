@@ -61,6 +61,29 @@ TEST(AddFileToList, AddingAListedFileAgainAddsASecondRow)
     EXPECT_EQ(Paths(list), (std::vector<std::string>{"/music/a.mp3", "/music/a.mp3"}));
 }
 
+TEST(AddFilesToList, AppendsTheRowsOfAddFileToListInOrderAtOnce)
+{
+    const std::vector<std::string> paths = {"/music/B.MP3", "/Music/a.mp3", "/music/a.mp3", "/x/notes.txt"};
+    TFileList one;
+    TFileList all;
+    for (const std::string& path : paths) {
+        AddFileToList(one, path);
+        AddFileToList(all, path);
+    }
+    test::RecordingObserver observer(all);
+    all.SetObserver(&observer);
+    AddFilesToList(all, paths);
+    AddFilesToList(all, {});  // nothing chosen: no notification
+    for (const std::string& path : paths) {
+        AddFileToList(one, path);
+    }
+    ASSERT_EQ(all.Count(), one.Count());
+    for (std::size_t i = 0; i < one.Count(); ++i) {
+        EXPECT_EQ(all.Row(i), one.Row(i));
+    }
+    EXPECT_EQ(observer.Events, (std::vector<std::string>{"append 4-7", "end append 8"}));
+}
+
 #ifndef _WIN32  // hidden by a leading dot, mode bits, symbolic links and a sorted listing are POSIX
 // root/ with files, a folder named like an MP3 file, a hidden, a read-only and a linked folder.
 class FolderSearch : public ::testing::Test {
