@@ -152,10 +152,18 @@ void TFileListModel::ShowSelection(std::size_t first, std::size_t last)
             ++row;
         runs.select(index(ToRow(start), 0), index(ToRow(row - 1), ColumnCount - 1));
     }
+    // The runs already span every column, so no Rows flag: with it Qt merges every range with
+    // every other. For the whole list the old selection is cleared first, since comparing an old
+    // and a new selection of many runs is just as slow.
     showingSelection = true;
-    const QItemSelection whole(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1));
-    selection->select(whole, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    selection->select(runs, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (first == 0 && last == list.Count() - 1) {
+        selection->clearSelection();
+    } else {
+        selection->select(QItemSelection(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1)),
+                          QItemSelectionModel::Deselect);
+    }
+    if (!runs.isEmpty())
+        selection->select(runs, QItemSelectionModel::Select);
     showingSelection = false;
 }
 
