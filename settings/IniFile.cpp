@@ -148,7 +148,12 @@ std::string Encode(std::string_view value)
 {
     const bool blankAtEnd = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
     if (blankAtEnd || Unquote(value).size() != value.size()) {
-        return "\"" + std::string(value) + "\"";
+        std::string quoted;
+        quoted.reserve(value.size() + 2);
+        quoted += '"';
+        quoted += value;
+        quoted += '"';
+        return quoted;
     }
     return std::string(value);
 }
@@ -297,7 +302,12 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
                 updated += eol;
             }
         }
-        updated += "[" + std::string(section) + "]" + eol + keyLine + eol;
+        updated += '[';
+        updated += section;
+        updated += ']';
+        updated += eol;
+        updated += keyLine;
+        updated += eol;
     }
     if (updated == content) {
         return;

@@ -21,7 +21,7 @@ std::vector<TFileRow> Rows(std::size_t count)
     std::vector<TFileRow> rows;
     rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        rows.push_back(Row("f" + std::to_string(i)));
+        rows.push_back(Row(std::string("f").append(std::to_string(i))));
     return rows;
 }
 
