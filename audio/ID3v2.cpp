@@ -71,9 +71,12 @@ private:
     std::uint64_t position = 0;
 };
 
-bool AllZero(const std::uint8_t* bytes, std::size_t count) noexcept
+// Ten zero bytes: a step through the padding. A comparison of a fixed size, which the compiler
+// makes two loads instead of a loop over the bytes.
+bool AllZeroHeader(const std::uint8_t* bytes) noexcept
 {
-    return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+    static constexpr std::array<std::uint8_t, FrameHeaderSize> Zeros{};
+    return std::memcmp(bytes, Zeros.data(), Zeros.size()) == 0;
 }
 
 // Frames follow the header directly: four identifier bytes, a 32-bit big-endian data size, two
@@ -95,14 +98,16 @@ void Walk(Source& source, TagInfo& tag)
         const std::uint32_t dataSize = BigEndian32(header, 4);
         const std::size_t index = FrameIdIndex(ByteSpan(header).first(4));
         if (index < FrameIdCount) {
-            // Read only up to the buffer's bound; the rest of the buffer stays zero.
-            value.fill(0);
+            // Read only up to the buffer's bound; the zero bytes kept after it stand for the rest
+            // of the buffer.
             const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
+            const std::size_t kept = std::min(count + FrameValueZeroTail, value.size());
             if (source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
                 return;
             }
-            tag.FrameValues[index].assign(reinterpret_cast<const char*>(value.data()), value.size());
-        } else if (AllZero(header.data(), header.size())) {
+            std::fill(value.begin() + static_cast<std::ptrdiff_t>(count), value.begin() + static_cast<std::ptrdiff_t>(kept), 0);
+            tag.FrameValues[index].assign(reinterpret_cast<const char*>(value.data()), kept);
+        } else if (AllZeroHeader(header.data())) {
             // Padding: each further ten zero bytes would be a step that changes nothing, so pass
             // over the whole run read here at once (within the tag: no read beyond what the
             // steps would have read).
@@ -112,7 +117,7 @@ void Walk(Source& source, TagInfo& tag)
             std::size_t offset = 0;
             position = dataStart;
             while (static_cast<std::int64_t>(offset + FrameHeaderSize) <= got && position < tagEnd &&
-                   position < tag.FileSize && AllZero(value.data() + offset, FrameHeaderSize)) {
+                   position < tag.FileSize && AllZeroHeader(value.data() + offset)) {
                 offset += FrameHeaderSize;
                 position += static_cast<std::int64_t>(FrameHeaderSize);
             }

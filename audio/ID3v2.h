@@ -20,6 +20,10 @@ inline constexpr std::size_t FrameHeaderSize = 10;
 // so a value always ends in at least one zero byte.
 inline constexpr std::size_t FrameValueBufferSize = 250;
 inline constexpr std::size_t FrameValueMaxRead = FrameValueBufferSize - 1;
+// A kept value holds the bytes read and this many of the buffer's zero bytes after them (fewer
+// where the buffer ends): every decoding of a value, from an odd or an even byte, meets its
+// first 0x0000 unit where it would in the whole buffer, and the zero bytes beyond change none.
+inline constexpr std::size_t FrameValueZeroTail = 3;
 
 // The working record of one ReadTag.
 struct TagInfo {
@@ -29,7 +33,8 @@ struct TagInfo {
     std::uint8_t Flags = 0;
     std::array<std::uint8_t, 4> SizeBytes{};
     std::int64_t FileSize = 0;
-    std::array<std::string, FrameIdCount> FrameValues;  // raw value of the last frame of each id
+    // Raw value of the last frame of each id: the bytes read, then FrameValueZeroTail zero bytes.
+    std::array<std::string, FrameIdCount> FrameValues;
 };
 
 // Reads the 10-byte header and the file size; true when all 10 bytes arrived.

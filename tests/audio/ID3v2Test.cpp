@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -97,11 +98,20 @@ TEST(ParseTrackNumber, AcceptsSignedDecimalAndHexadecimalOnly)
     }
 }
 
-// A raw value as the walk leaves it: the bytes read, then zero bytes up to 250.
+// A raw value as it would be in the whole zero-filled buffer: the bytes read, then zero bytes up
+// to 250. The rules must give the same from it as from the value the walk keeps.
 std::string Raw(std::string_view data)
 {
     std::string raw(data.substr(0, FrameValueMaxRead));
     raw.resize(FrameValueBufferSize, '\0');
+    return raw;
+}
+
+// The value the walk keeps of the same bytes.
+std::string Kept(std::string_view data)
+{
+    std::string raw(data.substr(0, FrameValueMaxRead));
+    raw.resize(std::min(raw.size() + FrameValueZeroTail, FrameValueBufferSize), '\0');
     return raw;
 }
 
@@ -121,6 +131,7 @@ TEST(FrameValueRules, TrackIsTheNumberBeforeTheFirstSlash)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Data));
         EXPECT_EQ(FrameTrack(c.Data.empty() ? std::string() : Raw(c.Data)), c.Track);
+        EXPECT_EQ(FrameTrack(c.Data.empty() ? std::string() : Kept(c.Data)), c.Track);
     }
 }
 
@@ -142,6 +153,7 @@ TEST(FrameValueRules, GenreDropsEverythingUpToTheLastClosingParenthesis)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Data));
         EXPECT_EQ(FrameGenre(Raw(c.Data)), c.Genre);
+        EXPECT_EQ(FrameGenre(Kept(c.Data)), c.Genre);
     }
 }
 
@@ -164,11 +176,15 @@ TEST(FrameValueRules, TextIsTrimmedAndTwoByteTextDecoded)
         {"UTF-16, trimmed after decoding", "\x01" + LeMark + test::Utf16Le(" Title\t"), "Title"},
         {"UTF-16, ends at the zero unit", "\x01" + LeMark + test::Utf16Le("Ab") + Utf16Zero + test::Utf16Le("Cd"), "Ab"},
         {"UTF-16, lone surrogate", "\x01" + LeMark + Bytes({0x00, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a"},
+        {"UTF-16, an odd last byte pairs with a zero", "\x01" + LeMark + test::Utf16Le("Ab") + "x", "Abx"},
+        {"UTF-16, 248 bytes, the last unit from the buffer's end", "\x01" + test::Utf16Le(std::string(124, 'a')),
+         std::string(124, 'a')},
         {"empty frame", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(FrameText(c.Data.empty() ? std::string() : Raw(c.Data)), c.Text);
+        EXPECT_EQ(FrameText(c.Data.empty() ? std::string() : Kept(c.Data)), c.Text);
     }
 }
 
@@ -189,11 +205,16 @@ TEST(FrameValueRules, CommentKeepsItsDescriptionBeforeAZeroByte)
          "Desc" + Zero + Zazolc},
         {"UTF-16, empty description", "\x01" "eng" + LeMark + Utf16Zero + LeMark + test::Utf16Le("Text"), "Text"},
         {"UTF-16, description only", "\x01" "eng" + LeMark + test::Utf16Le("Desc"), "Desc"},
+        {"UTF-16, an odd last byte pairs with a zero", "\x01" "eng" + LeMark + test::Utf16Le("Desc") + Utf16Zero +
+                                                           test::Utf16Le("Te") + "x",
+         "Desc" + Zero + "Tex"},
+        {"UTF-16, description ending in an odd byte", "\x01" "eng" + LeMark + test::Utf16Le("De") + "s", "Des"},
         {"no text at all", Zero + "en", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(FrameComment(Raw(c.Data)), c.Comment);
+        EXPECT_EQ(FrameComment(Kept(c.Data)), c.Comment);
     }
     EXPECT_EQ(FrameComment(""), "");
 }
@@ -432,8 +453,8 @@ TEST(WalkFrames, WalksTheSameFramesFromMemory)
     DecodeTagHeader(header, info);
     info.FileSize = static_cast<std::int64_t>(file.size());
     WalkFrames(AsBytes(file), info);
-    EXPECT_EQ(info.FrameValues[0], Raw(Zero + "Title"));
-    EXPECT_EQ(info.FrameValues[5], Raw(Zero + "(1)"));
+    EXPECT_EQ(info.FrameValues[0], Kept(Zero + "Title"));
+    EXPECT_EQ(info.FrameValues[5], Kept(Zero + "(1)"));
     EXPECT_EQ(info.FrameValues[1], "");
 }
 
