@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iconv.h>
+#include <memory>
 
 namespace sonikor::platform {
 namespace {
@@ -51,6 +52,20 @@ private:
     iconv_t handle;
 };
 
+// Opening a converter costs more than converting a tag's few bytes: each thread keeps the last
+// one it opened. Every conversion ends with the converter back in its initial state.
+const Iconv& ConverterFor(unsigned codePage)
+{
+    thread_local unsigned openCodePage = 0;
+    thread_local std::unique_ptr<Iconv> converter;
+    if (!converter || openCodePage != codePage) {
+        converter.reset();
+        converter = std::make_unique<Iconv>(IconvName(codePage));
+        openCodePage = codePage;
+    }
+    return *converter;
+}
+
 }  // namespace
 
 unsigned AnsiCodePage()
@@ -71,7 +86,7 @@ std::string ConvertCodePageToUtf8(std::string_view bytes, unsigned codePage)
 {
     std::string out;
     out.reserve(bytes.size() * 2);
-    const Iconv converter(IconvName(codePage));
+    const Iconv& converter = ConverterFor(codePage);
     if (!converter.IsOpen()) {
         // Without the converter only ASCII is known.
         for (const char c : bytes) {
