@@ -42,18 +42,47 @@ std::string WithSeparator(std::string folder)
     return folder;
 }
 
-TFileRow MakeRow(std::string path)
+// The last folder lower-cased: the rows of one folder follow one another, so each folder is
+// lower-cased once and copied to its rows.
+struct FolderCase {
+    std::string Folder;
+    std::string Lower;
+};
+
+TFileRow MakeRow(std::string path, FolderCase& lastFolder)
 {
     const std::size_t nameStart = path.rfind(Separator) == std::string::npos ? 0 : path.rfind(Separator) + 1;
     std::string_view name = std::string_view(path).substr(nameStart);
     if (EndsWithIgnoreAsciiCase(name, Mp3Extension)) {
         name.remove_suffix(Mp3Extension.size());
     }
+    const std::string_view folder = std::string_view(path).substr(0, nameStart);
+    if (folder != lastFolder.Folder || lastFolder.Lower.empty()) {
+        lastFolder.Folder = folder;
+        lastFolder.Lower = WithSeparator(platform::LowerCase(folder));
+    }
     TFileRow row;
-    row.BaseFolder = WithSeparator(platform::LowerCase(std::string_view(path).substr(0, nameStart)));
+    row.BaseFolder = lastFolder.Lower;
     row.OriginalName = std::string(name);
     row.Path = std::move(path);
     return row;
+}
+
+TFileRow MakeRow(std::string path)
+{
+    FolderCase lastFolder;
+    return MakeRow(std::move(path), lastFolder);
+}
+
+// A path of exactly its length: appending a name to a copy of the prefix would leave up to the
+// prefix's length unused in every listed path.
+std::string JoinPath(const std::string& prefix, const std::string& name)
+{
+    std::string path;
+    path.reserve(prefix.size() + name.size());
+    path += prefix;
+    path += name;
+    return path;
 }
 
 // The extension of a dropped name: from its last "." after its last separator, or empty.
@@ -81,8 +110,9 @@ void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, co
     std::vector<std::string> paths;
     FindFiles(folder, Mp3Mask, options.Podkatalogi, paths);
     ReserveFor(rows, paths.size());
+    FolderCase lastFolder;
     for (auto& path : paths) {
-        rows.push_back(MakeRow(std::move(path)));
+        rows.push_back(MakeRow(std::move(path), lastFolder));
     }
 }
 
@@ -93,7 +123,7 @@ void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std:
     const std::vector<platform::DirEntry> entries = platform::ListFolder(prefix, EveryName);
     for (const auto& entry : entries) {
         if ((entry.Attributes & platform::AttrDirectory) == 0 && mask.Matches(entry.Name)) {
-            result.push_back(prefix + entry.Name);
+            result.push_back(JoinPath(prefix, entry.Name));
         }
     }
     for (const auto& entry : entries) {
@@ -119,8 +149,9 @@ void AddFilesToList(TFileList& list, std::vector<std::string> paths)
 {
     std::vector<TFileRow> rows;
     rows.reserve(paths.size());
+    FolderCase lastFolder;
     for (auto& path : paths) {
-        rows.push_back(MakeRow(std::move(path)));
+        rows.push_back(MakeRow(std::move(path), lastFolder));
     }
     list.Append(std::move(rows));
 }
@@ -135,7 +166,7 @@ void FindFiles(const std::string& folder, std::string_view mask, bool recursive,
     if (!recursive) {
         for (auto& entry : platform::ListFolder(prefix, mask)) {
             if ((entry.Attributes & platform::AttrDirectory) == 0) {
-                result.push_back(prefix + entry.Name);
+                result.push_back(JoinPath(prefix, entry.Name));
             }
         }
         return;

@@ -112,7 +112,9 @@ void TFileList::RemoveAll()
     if (observer) {
         observer->BeginRemove(0, rows.size() - 1);
     }
-    rows.clear();
+    // The array goes too: the next batch brings its own, and both alive at once would be the
+    // high-water mark of a list that is emptied and filled again.
+    std::vector<TFileRow>().swap(rows);
     selectedCount = 0;
     if (observer) {
         observer->EndRemove();
@@ -169,6 +171,9 @@ void TFileList::RemoveRows(const std::vector<bool>& doomed)
         ++kept;
     }
     rows.resize(kept);
+    if (rows.empty()) {
+        std::vector<TFileRow>().swap(rows);
+    }
     if (observer) {
         if (contiguous) {
             observer->EndRemove();

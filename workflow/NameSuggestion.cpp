@@ -43,10 +43,24 @@ std::string FillKey(std::string_view key, const TPlaceholderValues& values)
         const char placeholder[] = {'%', static_cast<char>('1' + step), '\0'};
         const std::string& value = values[step];
         const std::size_t zero = value.find('\0');
+        std::size_t at = text.find(placeholder);
+        if (at == std::string::npos) {
+            continue;
+        }
+        // Exactly the room the filled text needs: the name is kept in its row as it is made.
+        std::size_t size = text.size();
+        if (zero == std::string::npos) {
+            for (std::size_t next = at; next != std::string::npos; next = text.find(placeholder, next + 2)) {
+                size = size - 2 + value.size();
+            }
+        } else {
+            size = at + zero;
+        }
         std::string filled;
+        filled.reserve(size);
         std::size_t from = 0;
         bool cut = false;
-        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+        for (; at != std::string::npos; at = text.find(placeholder, from)) {
             filled.append(text, from, at - from);
             if (zero != std::string::npos) {
                 // The name ends at the zero byte: what follows it, in the value and in the key, is gone.
