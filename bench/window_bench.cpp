@@ -124,6 +124,7 @@ struct TStep {
     std::size_t RowsBefore = 0;
     std::size_t RowsAfter = 0;
     long ResidentKiB = 0;  // after the step
+    long PeakKiB = 0;      // the high-water mark after the step
     std::map<std::string, long> Signals;
 };
 
@@ -189,6 +190,7 @@ int main(int argc, char** argv)
         done.Seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         done.RowsAfter = list.Count();
         done.ResidentKiB = StatusKiB("VmRSS:");
+        done.PeakKiB = StatusKiB("VmHWM:");
         done.Signals = counter.Take();
         steps.push_back(done);
     };
@@ -242,8 +244,9 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& s = steps[i];
         std::printf("    {\"name\": \"%s\", \"command\": %s, \"seconds\": %.6f, \"rows_before\": %zu, "
-                    "\"rows_after\": %zu, \"rss_kib\": %ld, \"signals\": {",
-                    s.Name.c_str(), s.Command ? "true" : "false", s.Seconds, s.RowsBefore, s.RowsAfter, s.ResidentKiB);
+                    "\"rows_after\": %zu, \"rss_kib\": %ld, \"hwm_kib\": %ld, \"signals\": {",
+                    s.Name.c_str(), s.Command ? "true" : "false", s.Seconds, s.RowsBefore, s.RowsAfter, s.ResidentKiB,
+                    s.PeakKiB);
         const char* separator = "";
         for (const auto& [name, count] : s.Signals) {
             std::printf("%s\"%s\": %ld", separator, name.c_str(), count);
