@@ -5,6 +5,7 @@
 
 #include "audio/TagText.h"
 #include "platform/AnsiText.h"
+#include "platform/Ascii.h"
 #include "platform/FileReader.h"
 
 namespace sonikor {
@@ -134,20 +135,6 @@ bool IsUtf16(std::string_view raw) noexcept
     return !raw.empty() && static_cast<std::uint8_t>(raw[0]) == Utf16Encoding;
 }
 
-int HexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void DecodeTagHeader(std::span<const std::uint8_t, TagHeaderSize> bytes, TagInfo& Tag) noexcept
@@ -248,7 +235,7 @@ bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
     if (hex) {
         std::uint64_t value = 0;
         for (; i < text.size(); ++i) {
-            const int digit = HexDigit(text[i]);
+            const int digit = platform::HexDigit(text[i]);
             if (digit < 0) {
                 return false;
             }

@@ -1,4 +1,5 @@
 #include "platform/AnsiText.h"
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 #include <array>
@@ -33,21 +34,6 @@ constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
     {"ko", 949},
 }};
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) noexcept
@@ -77,24 +63,24 @@ unsigned AnsiCodePageForLocale(std::string_view locale)
         modifier = locale.substr(at + 1);
     }
 
-    if (EqualsAscii(language, "sr")) {
-        return EqualsAscii(modifier, "latin") ? 1250 : 1251;
+    if (EqualsAsciiIgnoreCase(language, "sr")) {
+        return EqualsAsciiIgnoreCase(modifier, "latin") ? 1250 : 1251;
     }
-    if (EqualsAscii(language, "zh")) {
+    if (EqualsAsciiIgnoreCase(language, "zh")) {
         for (std::string_view region : {"CN", "SG"}) {
-            if (EqualsAscii(territory, region)) {
+            if (EqualsAsciiIgnoreCase(territory, region)) {
                 return 936;
             }
         }
         for (std::string_view region : {"TW", "HK"}) {
-            if (EqualsAscii(territory, region)) {
+            if (EqualsAsciiIgnoreCase(territory, region)) {
                 return 950;
             }
         }
         return DefaultCodePage;
     }
     for (const LanguageCodePage& entry : LanguageCodePages) {
-        if (EqualsAscii(language, entry.Language)) {
+        if (EqualsAsciiIgnoreCase(language, entry.Language)) {
             return entry.CodePage;
         }
     }

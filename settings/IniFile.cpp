@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/FileSystem.h"
 
 namespace sonikor {
@@ -24,21 +25,6 @@ std::string_view Trim(std::string_view text)
         text.remove_suffix(1);
     }
     return text;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string_view Unquote(std::string_view value)
@@ -64,20 +50,6 @@ std::string_view Limit(std::string_view value)
     }
     const bool leadByte = (static_cast<unsigned char>(value[cut]) & 0xC0) == 0xC0;
     return value.substr(0, leadByte ? cut : limit);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // "$1F", "0x1F" (more than two characters) or a decimal with an optional sign. Hexadecimal takes
@@ -117,7 +89,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     }
     std::uint64_t value = 0;
     for (char c : digits) {
-        const int digit = HexDigit(c);
+        const int digit = platform::HexDigit(c);
         if (digit < 0) {
             return std::nullopt;
         }
@@ -228,7 +200,7 @@ TIniFile::TLocation TIniFile::Find(std::string_view section, std::string_view ke
             if (found.SectionLine) {
                 break;
             }
-            if (SameName(Text(line.Name), section)) {
+            if (platform::EqualsAsciiIgnoreCase(Text(line.Name), section)) {
                 found.SectionLine = &line;
                 found.LastFilledLine = &line;
             }
@@ -240,7 +212,7 @@ TIniFile::TLocation TIniFile::Find(std::string_view section, std::string_view ke
         if (!line.Blank) {
             found.LastFilledLine = &line;
         }
-        if (!found.KeyLine && line.Key && SameName(Text(line.Name), key)) {
+        if (!found.KeyLine && line.Key && platform::EqualsAsciiIgnoreCase(Text(line.Name), key)) {
             found.KeyLine = &line;
         }
     }
