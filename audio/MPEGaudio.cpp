@@ -60,15 +60,13 @@ std::int32_t Signed32(ByteSpan bytes, std::size_t index) noexcept
     return static_cast<std::int32_t>(BigEndian32(bytes, index));
 }
 
-// Zero-fills the buffer before each read, so a short read leaves nothing of an earlier read.
+// Zero-fills what a short read leaves of the buffer, so nothing of an earlier read stays.
 bool ReadBlock(platform::FileReader& file, std::int64_t position,
                std::array<std::uint8_t, SearchBufferSize>& buffer, std::int64_t& got) noexcept
 {
-    buffer.fill(0);
-    if (!file.Seek(position)) {
-        return false;
-    }
-    got = file.Read(buffer.data(), buffer.size());
+    got = file.Seek(position) ? file.Read(buffer.data(), buffer.size()) : -1;
+    const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(kept), buffer.end(), std::uint8_t{0});
     return got >= 0;
 }
 
@@ -249,7 +247,7 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
     bool result = false;
     if (ID3v1Tag.ReadTag(FileName) && ID3v2Tag.ReadTag(FileName)) {
         platform::FileReader file;
-        std::array<std::uint8_t, SearchBufferSize> buffer{};
+        std::array<std::uint8_t, SearchBufferSize> buffer;  // each read fills it whole
         std::int64_t got = 0;
         const std::int64_t tagSize = ID3v2Tag.TagSize;
         bool read = file.Open(FileName) && file.Size(FileLength) && ReadBlock(file, tagSize, buffer, got);

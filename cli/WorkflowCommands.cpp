@@ -113,13 +113,23 @@ bool ListAndSuggest(TFileList& list, const TWorkflowArgs& args, const TRenameOpt
     return !messages.Shown;
 }
 
-void PrintSuggestion(const TFileRow& row, bool json, std::ostream& out)
+// Appended to a buffer that is written a block at a time: a stream insertion per piece cost more
+// than the rest of a row's printing.
+void AppendSuggestion(const TFileRow& row, bool json, std::string& out)
 {
     if (json) {
-        out << "{\"BaseFolder\": " << JsonString(row.BaseFolder) << ", \"OriginalName\": " << JsonString(row.OriginalName)
-            << ", \"SuggestedName\": " << JsonString(row.SuggestedName) << "}\n";
+        out += "{\"BaseFolder\": ";
+        out += JsonString(row.BaseFolder);
+        out += ", \"OriginalName\": ";
+        out += JsonString(row.OriginalName);
+        out += ", \"SuggestedName\": ";
+        out += JsonString(row.SuggestedName);
+        out += "}\n";
     } else {
-        out << row.OriginalName << " -> " << row.SuggestedName << "\n";
+        out += row.OriginalName;
+        out += " -> ";
+        out += row.SuggestedName;
+        out += '\n';
     }
 }
 
@@ -158,8 +168,16 @@ int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!ListAndSuggest(list, *parsed, options, messages)) {
         return StatusRefused;
     }
+    // Written in blocks, so that the output never takes memory that grows with the list.
+    constexpr std::size_t BlockSize = 64 * 1024;
+    std::string lines;
+    lines.reserve(BlockSize + BlockSize / 4);
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        PrintSuggestion(list.Row(i), parsed->Json, out);
+        AppendSuggestion(list.Row(i), parsed->Json, lines);
+        if (lines.size() >= BlockSize || i + 1 == list.Count()) {
+            out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+            lines.clear();
+        }
     }
     return StatusDone;
 }

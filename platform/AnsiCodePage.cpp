@@ -39,6 +39,11 @@ constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
 bool IsValidUtf8(std::string_view bytes) noexcept
 {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Most tag text is ASCII: pass over it without decoding.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const Utf8Char c = DecodeUtf8(bytes, i);
         if (!c.Valid) {
             return false;

@@ -34,10 +34,63 @@ int ProgressMax(std::size_t count)
     return count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1);
 }
 
+// True when filling the key in one pass gives what filling it placeholder by placeholder gives:
+// no value brings a '%' (that could form a placeholder for a later step) or a zero byte (which
+// cuts the name), and no '%' of the key is followed by another '%' (whose placeholder a value
+// could complete).
+bool FillsInOnePass(std::string_view key, const TPlaceholderValues& values)
+{
+    for (const std::string& value : values) {
+        if (value.find_first_of(std::string_view("%\0", 2)) != std::string::npos) {
+            return false;
+        }
+    }
+    return key.find("%%") == std::string_view::npos;
+}
+
+// The common case: one pass over the key into a string of the exact size.
+std::string FillInOnePass(std::string_view key, const TPlaceholderValues& values)
+{
+    const auto valueAt = [&](std::size_t at) -> const std::string* {
+        if (key[at] != '%' || at + 1 == key.size() || key[at + 1] < '1' ||
+            static_cast<std::size_t>(key[at + 1] - '1') >= PlaceholderCount) {
+            return nullptr;
+        }
+        return &values[static_cast<std::size_t>(key[at + 1] - '1')];
+    };
+    std::size_t size = 0;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+        if (const std::string* value = valueAt(at)) {
+            size += value->size();
+            ++at;
+        } else {
+            ++size;
+        }
+    }
+    std::string filled;
+    filled.reserve(size);
+    std::size_t from = 0;
+    for (std::size_t at = key.find('%'); at != std::string_view::npos; at = key.find('%', at)) {
+        if (const std::string* value = valueAt(at)) {
+            filled.append(key, from, at - from);
+            filled += *value;
+            at += 2;
+            from = at;
+        } else {
+            ++at;
+        }
+    }
+    filled.append(key, from);
+    return filled;
+}
+
 }  // namespace
 
 std::string FillKey(std::string_view key, const TPlaceholderValues& values)
 {
+    if (FillsInOnePass(key, values)) {
+        return FillInOnePass(key, values);
+    }
     std::string text(key);
     for (std::size_t step = 0; step < PlaceholderCount; ++step) {
         const char placeholder[] = {'%', static_cast<char>('1' + step), '\0'};

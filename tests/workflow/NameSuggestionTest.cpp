@@ -33,6 +33,8 @@ TEST(FillKey, FillsPlaceholdersStepByStep)
         {"%10", SampleValues, "Art0"},
         {"%1%1%1", SampleValues, "ArtArtArt"},
         {"%%1 %8 %0 %% %", SampleValues, "%Art %8 %0 %% %"},
+        {"%3%8 x%", SampleValues, "Alb%8 x%"},
+        {"%6%7%", SampleValues, "Rock128CBR%"},
         {"no placeholder", SampleValues, "no placeholder"},
         {"", SampleValues, ""},
         // A later step fills what an earlier one put in; a step never rescans its own value.
