@@ -93,23 +93,30 @@ std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<st
     return parsed;
 }
 
-// The options of the settings file (only read), with the key of the command line.
-TRenameOptions OptionsFor(const TWorkflowArgs& args)
-{
-    TRenameOptions options;
-    LoadOptions(args.SettingsPath, options);
-    if (args.Key) {
-        options.Klucz = *args.Key;
-    }
-    return options;
-}
+// What both commands do first: the arguments, the options of the settings file (only read) with
+// the key of the command line, and the paths listed as dropped names with their suggestions.
+struct TSuggestedRun {
+    TWorkflowArgs Args;
+    TRenameOptions Options;
+    TFileList List;
+};
 
-// Lists the paths as dropped names and suggests; false when the suggestion refused to run.
-bool ListAndSuggest(TFileList& list, const TWorkflowArgs& args, const TRenameOptions& options, TErrorMessages& messages)
+// False when the arguments are refused or the suggestion refused to run (its message is shown).
+bool ListAndSuggest(const char* command, const std::vector<std::string>& args, bool dryRunAllowed,
+                    TErrorMessages& messages, std::ostream& err, TSuggestedRun& run)
 {
+    auto parsed = ParseArgs(command, args, dryRunAllowed, err);
+    if (!parsed) {
+        return false;
+    }
+    run.Args = std::move(*parsed);
+    LoadOptions(run.Args.SettingsPath, run.Options);
+    if (run.Args.Key) {
+        run.Options.Klucz = *run.Args.Key;
+    }
     TNoProgress progress;
-    AddDroppedNames(list, args.Paths, options);
-    SuggestNames(list, options, progress, messages);
+    AddDroppedNames(run.List, run.Args.Paths, run.Options);
+    SuggestNames(run.List, run.Options, progress, messages);
     return !messages.Shown;
 }
 
@@ -158,22 +165,18 @@ void PrintOutcome(const TRenameOutcome& outcome, bool json, std::ostream& out)
 
 int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const auto parsed = ParseArgs("suggest", args, false, err);
-    if (!parsed) {
-        return StatusRefused;
-    }
-    const TRenameOptions options = OptionsFor(*parsed);
-    TFileList list;
     TErrorMessages messages(err);
-    if (!ListAndSuggest(list, *parsed, options, messages)) {
+    TSuggestedRun run;
+    if (!ListAndSuggest("suggest", args, false, messages, err, run)) {
         return StatusRefused;
     }
+    const TFileList& list = run.List;
     // Written in blocks, so that the output never takes memory that grows with the list.
     constexpr std::size_t BlockSize = 64 * 1024;
     std::string lines;
     lines.reserve(BlockSize + BlockSize / 4);
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        AppendSuggestion(list.Row(i), parsed->Json, lines);
+        AppendSuggestion(list.Row(i), run.Args.Json, lines);
         if (lines.size() >= BlockSize || i + 1 == list.Count()) {
             out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
             lines.clear();
@@ -184,22 +187,18 @@ int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const auto parsed = ParseArgs("rename", args, true, err);
-    if (!parsed) {
-        return StatusRefused;
-    }
-    const TRenameOptions options = OptionsFor(*parsed);
-    TFileList list;
     TErrorMessages messages(err);
-    if (!ListAndSuggest(list, *parsed, options, messages)) {
+    TSuggestedRun run;
+    if (!ListAndSuggest("rename", args, true, messages, err, run)) {
         return StatusRefused;
     }
+    TFileList& list = run.List;
     TNoProgress progress;
     TSystemMover systemMover;
     TDryRunMover dryRunMover;
-    IFileMover& mover = parsed->DryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
-    const bool json = parsed->Json;
-    const TRenameResult result = RenameFiles(list, options, progress, messages, mover,
+    IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
+    const bool json = run.Args.Json;
+    const TRenameResult result = RenameFiles(list, run.Options, progress, messages, mover,
                                              [&](const TRenameOutcome& outcome) { PrintOutcome(outcome, json, out); });
     if (result == TRenameResult::TargetMissing || result == TRenameResult::NoSuggestion) {
         return StatusRefused;

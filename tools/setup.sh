@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Sonikor need, when missing.
 # As root it installs them with apt-get; otherwise it prints the one command to run.
+#   tools/setup.sh [PACKAGE...]   the given packages instead (bench/setup.sh uses this)
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   clang libclang-rt-14-dev
   dosfstools fusefat
 )
+if (($# > 0)); then
+  packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,7 +27,7 @@ if ((${#missing[@]} == 0)); then
 fi
 
 if [[ $(id -u) -ne 0 ]]; then
-  echo "Sonikor needs these Debian packages; please run:" >&2
+  echo "These Debian packages are needed; please run:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
