@@ -42,13 +42,13 @@ inline bool BytesEqual(ByteSpan bytes, std::size_t index, std::string_view text)
 }
 
 // The bytes [index, index + count) clamped to the span, as text.
-inline std::string BytesText(ByteSpan bytes, std::size_t index, std::size_t count)
+inline std::string_view BytesText(ByteSpan bytes, std::size_t index, std::size_t count) noexcept
 {
     if (index >= bytes.size()) {
         return {};
     }
     const std::size_t length = count < bytes.size() - index ? count : bytes.size() - index;
-    return std::string(reinterpret_cast<const char*>(bytes.data() + index), length);
+    return {reinterpret_cast<const char*>(bytes.data() + index), length};
 }
 
 inline ByteSpan AsBytes(std::string_view text) noexcept

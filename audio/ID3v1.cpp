@@ -53,8 +53,7 @@ constexpr std::size_t GenreOffset = 127;
 // A zero byte inside the range doesn't end the text; only the end is trimmed.
 std::string FieldText(ByteSpan block, std::size_t offset, std::size_t length)
 {
-    const std::string bytes = BytesText(block, offset, length);
-    return platform::AnsiToSystemText(TrimEnd(bytes));
+    return platform::AnsiToSystemText(TrimEnd(BytesText(block, offset, length)));
 }
 
 bool ReadLastBlock(const std::string& fileName, std::array<std::uint8_t, ID3v1BlockSize>& block) noexcept

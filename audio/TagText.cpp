@@ -33,6 +33,14 @@ std::string_view Trim(std::string_view text) noexcept
     return text;
 }
 
+void TrimInPlace(std::string& text) noexcept
+{
+    const std::string_view kept = Trim(text);
+    const auto start = static_cast<std::size_t>(kept.data() - text.data());
+    text.erase(start + kept.size());
+    text.erase(0, start);
+}
+
 std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
 {
     std::size_t i = 0;
@@ -49,6 +57,8 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
     };
 
     std::string out;
+    // At most three bytes a unit (a surrogate pair gives four for two), so the text never grows.
+    out.reserve((bytes.size() - i) / 2 * 3);
     std::uint32_t pendingHigh = 0;  // a high surrogate waiting for its low half
     std::size_t end = bytes.size();
     for (; i + 2 <= bytes.size(); i += 2) {
@@ -66,7 +76,9 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
             platform::AppendUtf8(out, Replacement);
             pendingHigh = 0;
         }
-        if (IsHighSurrogate(unit)) {
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));  // most tag text is ASCII
+        } else if (IsHighSurrogate(unit)) {
             pendingHigh = unit;
         } else if (IsLowSurrogate(unit)) {
             platform::AppendUtf8(out, Replacement);

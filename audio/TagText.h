@@ -12,6 +12,8 @@ namespace sonikor {
 // counts as padding; bytes of 0x80 and above never do.
 std::string_view TrimEnd(std::string_view text) noexcept;
 std::string_view Trim(std::string_view text) noexcept;
+// Trim of a string's own bytes, without a copy.
+void TrimInPlace(std::string& text) noexcept;
 
 // UTF-16 text as tags store it: an optional byte-order mark (FF FE little-endian, FE FF
 // big-endian; none means little-endian), up to the first 0x0000 unit or the end of bytes, an odd

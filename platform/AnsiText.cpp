@@ -66,6 +66,61 @@ const Iconv& ConverterFor(unsigned codePage)
     return *converter;
 }
 
+// A code page of one byte a character, none combining with the next: the converter gives each
+// byte its character on its own, so its 256 characters are converted once and then looked up. (1255 and 1258 combine marks; the East Asian code pages take two bytes.)
+constexpr std::array<unsigned, 8> SingleByteCodePages{874, 1250, 1251, 1252, 1253, 1254, 1256, 1257};
+
+struct ByteTable {
+    unsigned CodePage = 0;
+    std::array<std::array<char, 4>, 256> Utf8{};
+    std::array<std::uint8_t, 256> Length{};  // 0: no character
+};
+
+bool ConvertOneByte(iconv_t handle, unsigned char byte, std::array<char, 4>& utf8, std::uint8_t& length)
+{
+    char in = static_cast<char>(byte);
+    char* inPointer = &in;
+    std::size_t inLeft = 1;
+    char* outPointer = utf8.data();
+    std::size_t outLeft = utf8.size();
+    const std::size_t result = ::iconv(handle, &inPointer, &inLeft, &outPointer, &outLeft);
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0) {
+        return false;
+    }
+    length = static_cast<std::uint8_t>(utf8.size() - outLeft);
+    return true;
+}
+
+// The table of a single-byte code page, or null (another code page, or no converter).
+const ByteTable* ByteTableFor(unsigned codePage)
+{
+    bool singleByte = false;
+    for (const unsigned listed : SingleByteCodePages) {
+        singleByte = singleByte || listed == codePage;
+    }
+    if (!singleByte) {
+        return nullptr;
+    }
+    thread_local std::unique_ptr<ByteTable> table;
+    if (!table || table->CodePage != codePage) {
+        const Iconv& converter = ConverterFor(codePage);
+        if (!converter.IsOpen()) {
+            return nullptr;
+        }
+        auto made = std::make_unique<ByteTable>();
+        made->CodePage = codePage;
+        for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+            std::uint8_t length = 0;
+            if (ConvertOneByte(converter.Handle(), static_cast<unsigned char>(byte), made->Utf8[byte], length)) {
+                made->Length[byte] = length;
+            }
+        }
+        table = std::move(made);
+    }
+    return table.get();
+}
+
 }  // namespace
 
 unsigned AnsiCodePage()
@@ -86,6 +141,17 @@ std::string ConvertCodePageToUtf8(std::string_view bytes, unsigned codePage)
 {
     std::string out;
     out.reserve(bytes.size() * 2);
+    if (const ByteTable* table = ByteTableFor(codePage)) {
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (const std::uint8_t length = table->Length[byte]; length != 0) {
+                out.append(table->Utf8[byte].data(), length);
+            } else {
+                out += ReplacementCharacter;
+            }
+        }
+        return out;
+    }
     const Iconv& converter = ConverterFor(codePage);
     if (!converter.IsOpen()) {
         // Without the converter only ASCII is known.

@@ -8,6 +8,7 @@ namespace sonikor::platform {
 // Helpers for the ASCII-only parts of formats (INI names, locale names, number prefixes), which
 // must not depend on the process locale.
 constexpr char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 constexpr bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) noexcept
 {

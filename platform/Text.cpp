@@ -1,11 +1,13 @@
 #include "platform/Text.h"
 
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 namespace sonikor::platform {
 namespace {
 
-template <char32_t (*Map)(char32_t) noexcept>
+// MapAscii is Map for the ASCII range, inline: most characters of a name are ASCII.
+template <char32_t (*Map)(char32_t) noexcept, char (*MapAscii)(char) noexcept>
 std::string MapText(std::string_view text)
 {
     std::string out;
@@ -13,7 +15,7 @@ std::string MapText(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();) {
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            out.push_back(static_cast<char>(Map(byte)));
+            out.push_back(MapAscii(text[pos]));
             ++pos;
             continue;
         }
@@ -30,8 +32,8 @@ std::string MapText(std::string_view text)
 
 }  // namespace
 
-std::string LowerCase(std::string_view text) { return MapText<SimpleLowerCase>(text); }
-std::string UpperCase(std::string_view text) { return MapText<SimpleUpperCase>(text); }
+std::string LowerCase(std::string_view text) { return MapText<SimpleLowerCase, AsciiLower>(text); }
+std::string UpperCase(std::string_view text) { return MapText<SimpleUpperCase, AsciiUpper>(text); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return LowerCase(a) == LowerCase(b); }
 

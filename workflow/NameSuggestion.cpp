@@ -41,8 +41,10 @@ int ProgressMax(std::size_t count)
 bool FillsInOnePass(std::string_view key, const TPlaceholderValues& values)
 {
     for (const std::string& value : values) {
-        if (value.find_first_of(std::string_view("%\0", 2)) != std::string::npos) {
-            return false;
+        for (const char c : value) {
+            if (c == '%' || c == '\0') {
+                return false;
+            }
         }
     }
     return key.find("%%") == std::string_view::npos;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string>
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 
 namespace sonikor::platform {
 namespace {
@@ -156,6 +160,51 @@ TEST(ConvertCodePageToUtf8, EveryByteOfTheSingleByteCodePagesGivesOneCharacter)
         }
     }
 }
+
+#ifndef _WIN32
+// The system's converter on a whole text, a byte it can't convert replaced as the program does.
+std::string ConvertedBySystem(const char* codePage, const std::string& bytes)
+{
+    const iconv_t handle = iconv_open("UTF-8", codePage);
+    EXPECT_NE(handle, reinterpret_cast<iconv_t>(-1));
+    std::string out;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char chunk[64];
+        char* outPointer = chunk;
+        std::size_t outLeft = sizeof chunk;
+        const std::size_t result = iconv(handle, &in, &inLeft, &outPointer, &outLeft);
+        out.append(chunk, sizeof chunk - outLeft);
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            out += Replacement;
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(handle);
+    return out;
+}
+
+TEST(ConvertCodePageToUtf8, SingleByteCodePagesGiveWhatTheSystemConverterGives)
+{
+    // Every byte, alone and in a text: the single-byte code pages are converted by a table.
+    std::string everyByte;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        everyByte += static_cast<char>(255 - byte);
+    }
+    const std::pair<unsigned, const char*> pages[] = {
+        {874, "CP874"}, {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"},
+        {1253, "CP1253"}, {1254, "CP1254"}, {1256, "CP1256"}, {1257, "CP1257"},
+    };
+    for (const auto& [codePage, name] : pages) {
+        SCOPED_TRACE(codePage);
+        EXPECT_EQ(ConvertCodePageToUtf8(everyByte, codePage), ConvertedBySystem(name, everyByte));
+        // Alternating code pages rebuild the table each time.
+        EXPECT_EQ(ConvertCodePageToUtf8("\xE9", 1252), "\xC3\xA9");
+    }
+}
+#endif
 
 TEST(ConvertCodePageToUtf8, AnUnknownCodePageIsReadAs1252)
 {
