@@ -38,6 +38,7 @@ public:
     {
         return file.Read(destination, count);
     }
+    ByteSpan Buffered() const noexcept { return file.Buffered(); }
 
 private:
     platform::FileReader& file;
@@ -66,6 +67,10 @@ public:
         position += take;
         return static_cast<std::int64_t>(take);
     }
+    ByteSpan Buffered() const noexcept
+    {
+        return position >= bytes.size() ? ByteSpan() : bytes.subspan(static_cast<std::size_t>(position));
+    }
 
 private:
     ByteSpan bytes;
@@ -78,6 +83,22 @@ bool AllZeroHeader(const std::uint8_t* bytes) noexcept
 {
     static constexpr std::array<std::uint8_t, FrameHeaderSize> Zeros{};
     return std::memcmp(bytes, Zeros.data(), Zeros.size()) == 0;
+}
+
+// How many bytes at the start are zero, eight at a time while they last.
+std::size_t LeadingZeroBytes(ByteSpan bytes) noexcept
+{
+    std::size_t count = 0;
+    for (std::uint64_t word = 0; count + sizeof word <= bytes.size(); count += sizeof word) {
+        std::memcpy(&word, bytes.data() + count, sizeof word);
+        if (word != 0) {
+            break;
+        }
+    }
+    while (count < bytes.size() && bytes[count] == 0) {
+        ++count;
+    }
+    return count;
 }
 
 // Frames follow the header directly: four identifier bytes, a 32-bit big-endian data size, two
@@ -110,18 +131,16 @@ void Walk(Source& source, TagInfo& tag)
             tag.FrameValues[index].assign(reinterpret_cast<const char*>(value.data()), kept);
         } else if (AllZeroHeader(header.data())) {
             // Padding: each further ten zero bytes would be a step that changes nothing, so pass
-            // over the whole run read here at once (within the tag: no read beyond what the
-            // steps would have read).
-            const std::size_t want = static_cast<std::size_t>(
-                std::clamp<std::int64_t>(tagEnd - dataStart, 0, static_cast<std::int64_t>(value.size())));
-            const std::int64_t got = source.Read(value.data(), want);
-            std::size_t offset = 0;
-            position = dataStart;
-            while (static_cast<std::int64_t>(offset + FrameHeaderSize) <= got && position < tagEnd &&
-                   position < tag.FileSize && AllZeroHeader(value.data() + offset)) {
-                offset += FrameHeaderSize;
-                position += static_cast<std::int64_t>(FrameHeaderSize);
-            }
+            // over the steps the bytes already read allow at once, without a read of their own:
+            // the next header is read where the steps would have read it.
+            const std::int64_t limit = std::min(tagEnd, tag.FileSize);
+            const auto zeroSteps = static_cast<std::int64_t>(LeadingZeroBytes(source.Buffered()) / FrameHeaderSize);
+            // A step is taken only from a position before the limit.
+            const std::int64_t allowedSteps =
+                limit > dataStart ? (limit - dataStart + static_cast<std::int64_t>(FrameHeaderSize) - 1) /
+                                        static_cast<std::int64_t>(FrameHeaderSize)
+                                  : 0;
+            position = dataStart + std::min(zeroSteps, allowedSteps) * static_cast<std::int64_t>(FrameHeaderSize);
             continue;
         }
         // A passed-over frame that the file ends inside puts the next position beyond the end
@@ -196,8 +215,12 @@ void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept
 
 std::size_t FrameIdIndex(ByteSpan id) noexcept
 {
+    if (id.size() != 4) {
+        return FrameIdCount;
+    }
+    // A fixed-size comparison: one four-byte compare per identifier, asked for every frame.
     for (std::size_t i = 0; i < FrameIds.size(); ++i) {
-        if (id.size() == 4 && BytesEqual(id, 0, std::string_view(FrameIds[i].data(), FrameIds[i].size()))) {
+        if (std::memcmp(id.data(), FrameIds[i].data(), 4) == 0) {
             return i;
         }
     }
@@ -207,7 +230,9 @@ std::size_t FrameIdIndex(ByteSpan id) noexcept
 std::string FrameText(std::string_view raw)
 {
     if (IsUtf16(raw)) {
-        return std::string(Trim(DecodeUtf16(AsBytes(raw.substr(1)))));
+        std::string text = DecodeUtf16(AsBytes(raw.substr(1)));
+        TrimInPlace(text);
+        return text;
     }
     return platform::AnsiToSystemText(Trim(raw));
 }
@@ -299,7 +324,8 @@ std::string FrameComment(std::string_view raw)
     std::string joined = DecodeUtf16(AsBytes(rest), &used);
     joined += '\0';
     joined += DecodeUtf16(AsBytes(rest.substr(used)));
-    return std::string(Trim(joined));
+    TrimInPlace(joined);
+    return joined;
 }
 
 void TID3v2::Reset() noexcept

@@ -6,8 +6,26 @@
 #include "platform/RawFile.h"
 
 namespace sonikor::platform {
+namespace {
+
+struct SharedBuffer {
+    bool InUse = false;
+    unsigned char Bytes[FileReader::BufferSize];
+};
+thread_local SharedBuffer shared;
+
+}  // namespace
 
 FileReader::~FileReader() { Close(); }
+
+void FileReader::ReleaseBuffer() noexcept
+{
+    if (sharing) {
+        shared.InUse = false;
+        sharing = false;
+    }
+    buffer = own;
+}
 
 bool FileReader::Open(const std::string& path) noexcept
 {
@@ -18,6 +36,11 @@ bool FileReader::Open(const std::string& path) noexcept
         return false;
     }
     size = openedSize;
+    if (!shared.InUse) {
+        shared.InUse = true;
+        sharing = true;
+        buffer = shared.Bytes;
+    }
     position = 0;
     bufferStart = 0;
     bufferLength = 0;
@@ -98,6 +121,15 @@ std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept
     return static_cast<std::int64_t>(done);
 }
 
+std::span<const unsigned char> FileReader::Buffered() const noexcept
+{
+    if (!IsOpen() || position < bufferStart || position >= bufferStart + static_cast<std::int64_t>(bufferLength)) {
+        return {};
+    }
+    const auto offset = static_cast<std::size_t>(position - bufferStart);
+    return {buffer + offset, bufferLength - offset};
+}
+
 bool FileReader::Close() noexcept
 {
     if (!IsOpen()) {
@@ -106,6 +138,7 @@ bool FileReader::Close() noexcept
     const std::intptr_t closing = handle;
     handle = raw::NoHandle;
     bufferLength = 0;
+    ReleaseBuffer();
     return raw::Close(closing);
 }
 

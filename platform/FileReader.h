@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace sonikor::platform {
@@ -32,18 +33,27 @@ public:
     // Reads up to count bytes at the read position and advances it; returns the number of bytes
     // read (fewer only at the end of the file), or -1 on an error.
     std::int64_t Read(void* buffer, std::size_t count) noexcept;
+    // The bytes already in the buffer from the read position on, to look at without a read or a
+    // copy; empty when the position lies outside the buffer. Valid until the next call.
+    std::span<const unsigned char> Buffered() const noexcept;
     // Closes the file; false when closing failed. Closing a closed reader succeeds.
     bool Close() noexcept;
 
 private:
     bool Fill(std::int64_t at) noexcept;
+    void ReleaseBuffer() noexcept;
 
     std::intptr_t handle = -1;
     std::int64_t size = 0;
     std::int64_t position = 0;
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;   // valid bytes in buffer
-    unsigned char buffer[BufferSize];
+    // The readers open a file one after the other, each with a reader of its own: while the
+    // thread's shared buffer is free an open file uses it, so that the same memory (still in the
+    // processor's cache) serves them all; a reader opened meanwhile uses its own.
+    unsigned char* buffer = own;
+    bool sharing = false;
+    unsigned char own[BufferSize];
 };
 
 }  // namespace sonikor::platform

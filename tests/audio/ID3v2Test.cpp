@@ -416,6 +416,9 @@ TEST_F(ID3v2ReadTag, LargeZeroPaddingGivesTheSameValues)
         {Tag3(frames + std::string(1000, '\0') + late), "Late"},
         {Tag3(frames + std::string(1003, '\0') + late), ""},  // the frame isn't on a ten-byte step
         {Tag3(frames + std::string(998, '\0') + "\x01" + Zero + late), "Late"},  // a flag byte ends the run
+        {Tag3(frames + std::string(4090, '\0') + late), "Late"},  // runs across the reader's buffer
+        {Tag3(frames + std::string(9000, '\0') + late), "Late"},
+        {Tag3(frames + std::string(4093, '\0') + late), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Tag.size());

@@ -101,6 +101,63 @@ TEST_F(Reader, ReadsShortAtTheEndAndNothingBeyond)
     EXPECT_FALSE(reader.Seek(-1));
 }
 
+TEST_F(Reader, ShowsTheBufferedBytesFromThePosition)
+{
+    WriteFile(path, contents);
+    FileReader reader;
+    EXPECT_TRUE(reader.Buffered().empty());  // not open
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_TRUE(reader.Buffered().empty());  // nothing read yet
+    const std::int64_t b = FileReader::BufferSize;
+    // Whether the buffered bytes are exactly the file's from a position to another.
+    const auto buffers = [&](std::int64_t from, std::int64_t to) {
+        const auto bytes = reader.Buffered();
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
+               contents.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    };
+    EXPECT_EQ(ReadAt(reader, 10, 10), contents.substr(10, 10));  // the buffer holds 10 .. 10 + b
+    EXPECT_TRUE(buffers(20, 10 + b));
+    ASSERT_TRUE(reader.Seek(b + 9));
+    EXPECT_TRUE(buffers(b + 9, b + 10));
+    ASSERT_TRUE(reader.Seek(b + 10));  // just past the buffer: no read is made for it
+    EXPECT_TRUE(reader.Buffered().empty());
+    ASSERT_TRUE(reader.Seek(5));  // before it
+    EXPECT_TRUE(reader.Buffered().empty());
+    EXPECT_EQ(ReadAt(reader, 3 * b, 50), contents.substr(3 * b, 50));  // the last, short buffer
+    EXPECT_TRUE(buffers(3 * b + 50, 3 * b + 123));
+    EXPECT_EQ(ReadAt(reader, 3 * b + 100, 200), contents.substr(3 * b + 100, 23));  // up to the end
+    EXPECT_TRUE(reader.Buffered().empty());
+    ASSERT_TRUE(reader.Close());
+    EXPECT_TRUE(reader.Buffered().empty());
+}
+
+TEST_F(Reader, ReadersOpenAtOnceKeepTheirOwnBytes)
+{
+    // Readers share one buffer per thread while only one is open; more open at once must not
+    // see each other's bytes, whichever closes first.
+    const std::string other = dir / "b.mp3";
+    const std::string otherContents = Bytes(2 * FileReader::BufferSize).substr(7) + "end";
+    WriteFile(path, contents);
+    WriteFile(other, otherContents);
+    FileReader first;
+    FileReader second;
+    ASSERT_TRUE(first.Open(path));
+    ASSERT_TRUE(second.Open(other));
+    EXPECT_EQ(ReadAt(first, 0, 100), contents.substr(0, 100));
+    EXPECT_EQ(ReadAt(second, 0, 100), otherContents.substr(0, 100));
+    EXPECT_EQ(ReadAt(first, 50, 100), contents.substr(50, 100));  // from the first one's buffer
+    ASSERT_TRUE(first.Close());
+    {
+        FileReader third;  // takes the buffer the first one gave back
+        ASSERT_TRUE(third.Open(path));
+        EXPECT_EQ(ReadAt(third, 4000, 200), contents.substr(4000, 200));
+        EXPECT_EQ(ReadAt(second, 60, 100), otherContents.substr(60, 100));
+    }
+    ASSERT_TRUE(first.Open(other));  // reopened after the third one's destructor closed it
+    EXPECT_EQ(ReadAt(first, 0, 10), otherContents.substr(0, 10));
+    EXPECT_EQ(ReadAt(second, otherContents.size() - 3, 10), "end");
+}
+
 TEST_F(Reader, PositionsBeyondFourGibibytes)
 {
     const std::int64_t far = (std::int64_t{5} << 30) + 3;  // sparse: costs no disk space
