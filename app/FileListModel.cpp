@@ -85,6 +85,11 @@ Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+bool TFileListModel::IsRowSelected(int row) const
+{
+    return row >= 0 && row < ToRow(list.Count()) && list.Row(static_cast<std::size_t>(row)).Selected;
+}
+
 void TFileListModel::BeginAppend(std::size_t first, std::size_t last)
 {
     changingRows = true;

@@ -29,6 +29,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The row's own Selected flag, for drawing it.
+    bool IsRowSelected(int row) const;
 
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;

@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "app/FormTools.h"
 #include "app/PictureButton.h"
 #include "app/Informacyjny.h"
+#include "app/ListView.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
 #include "settings/IniFile.h"
@@ -183,7 +183,7 @@ void TGlowna::CreateControls()
     setCentralWidget(Client);
     resize(DesignedClientSize);
 
-    Lista = new QTreeView(Client);
+    Lista = new TListView(Client);
     Lista->setObjectName(QStringLiteral("Lista"));
     Place(*Lista, 8, 8, 616, 273);
     Lista->setRootIsDecorated(false);

@@ -15,13 +15,13 @@ class QAction;
 class QFileDialog;
 class QMenu;
 class QPushButton;
-class QTreeView;
 
 namespace sonikor {
 
 struct TDesktop;
 class TEdycyjna;
 class TFileListModel;
+class TListView;
 class TInformacyjna;
 class TOpcjonalna;
 class TProgressBar;
@@ -61,7 +61,7 @@ public:
     void Information(const std::string& text) override;
 
     TClientArea* Client;
-    QTreeView* Lista;
+    TListView* Lista;
     TFileListModel* Model;
     TProgressBar* Postep;
     QWidget* Narzedzia;

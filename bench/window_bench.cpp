@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
-#include <QTreeView>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -27,6 +26,7 @@
 #include "app/Desktop.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
+#include "app/ListView.h"
 #include "settings/Opcjonalny.h"
 #include "workflow/Edycyjny.h"
 #include "workflow/FileList.h"

@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "app/FileListModel.h"
+#include "app/ListView.h"
 #include "workflow/ListCommands.h"
 
 using namespace sonikor;
@@ -33,6 +34,7 @@ private slots:
     void ModelKeepsItsContractThroughEveryChange();
     void ViewSelectionAndRowFlagsStayTheSame();
     void WholeListChangesReachTheViewAtOnce();
+    void ListDrawsTheRowsFlagsAsQtDrawsItsSelection();
 };
 
 void FileListModelTest::ModelKeepsItsContractThroughEveryChange()
@@ -124,6 +126,76 @@ void FileListModelTest::WholeListChangesReachTheViewAtOnce()
     QVERIFY(view.selectionModel()->selection().isEmpty());
     RemoveAllRows(list);
     QCOMPARE(model.rowCount(), 0);
+}
+
+// The list as the main window sets it up.
+template <class View>
+void SetUp(View& view, QAbstractItemModel& model)
+{
+    view.setRootIsDecorated(false);
+    view.setUniformRowHeights(true);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setAllColumnsShowFocus(true);
+    view.setModel(&model);
+    view.resize(360, 200);
+    view.show();
+}
+
+void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
+{
+    TFileList list;
+    TFileListModel model(list);
+    sonikor::TListView lista;
+    SetUp(lista, model);
+    model.BindSelection(lista.selectionModel());
+    list.Append(Rows(8));
+    list.SetSuggestedName(2, "nazwa");
+    // The same rows selected in a plain view of the same model, by its own selection model.
+    QTreeView plain;
+    SetUp(plain, model);
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    const auto sameAsPlain = [&] {
+        plain.selectionModel()->clearSelection();
+        for (std::size_t i = 0; i < list.Count(); ++i)
+            if (list.Row(i).Selected)
+                plain.selectionModel()->select(model.index(static_cast<int>(i), 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return lista.viewport()->grab().toImage() == plain.viewport()->grab().toImage();
+    };
+    QVERIFY(sameAsPlain());  // nothing selected
+    for (std::size_t i : {1U, 2U, 5U})
+        list.SetSelected(i, true);
+    QVERIFY(sameAsPlain());
+    InvertSelection(list);
+    QVERIFY(sameAsPlain());
+    // What the user selects in the list is drawn too.
+    lista.selectionModel()->select(model.index(7, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QVERIFY(!list.Row(7).Selected);
+    QVERIFY(sameAsPlain());
+    // And a selected row looks different from one that isn't.
+    const QImage image = lista.viewport()->grab().toImage();
+    const auto background = [&](int row) {
+        const QRect cell = lista.visualRect(model.index(row, 2));
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    QVERIFY(list.Row(0).Selected && !list.Row(1).Selected);
+    QVERIFY(background(0) != background(1));
+    // The current row of the focused list is framed in both alike (making it current selects it).
+    lista.setCurrentIndex(model.index(3, 1));
+    plain.setCurrentIndex(model.index(3, 1));
+    QVERIFY(sameAsPlain());
+    const QImage unfocused = lista.viewport()->grab().toImage();
+    lista.activateWindow();
+    lista.setFocus();
+    QTRY_VERIFY(lista.hasFocus());
+    const QImage focusedLista = lista.viewport()->grab().toImage();
+    plain.activateWindow();
+    plain.setFocus();
+    QTRY_VERIFY(plain.hasFocus());
+    QCOMPARE(focusedLista, plain.viewport()->grab().toImage());
+    QVERIFY(focusedLista != unfocused);
 }
 
 QTEST_MAIN(FileListModelTest)

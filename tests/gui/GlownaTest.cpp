@@ -9,11 +9,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 #include <QUrl>
 
 #include "app/FileListModel.h"
 #include "app/FormTools.h"
+#include "app/ListView.h"
 #include "app/ProgressBar.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"

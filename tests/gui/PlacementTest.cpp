@@ -2,8 +2,8 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTest>
-#include <QTreeView>
 
+#include "app/ListView.h"
 #include "settings/SettingsFile.h"
 #include "tests/gui/GuiSupport.h"
 
