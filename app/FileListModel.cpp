@@ -145,6 +145,17 @@ void TFileListModel::ShowSelection(std::size_t first, std::size_t last)
     if (!selection || list.Empty())
         return;
     last = std::min(last, list.Count() - 1);
+    // For the whole list the old selection is cleared first, since comparing an old and a new
+    // selection of many runs is slow; and before the new runs are made, so that the two are
+    // never held at once.
+    showingSelection = true;
+    if (first == 0 && last == list.Count() - 1) {
+        selection->clearSelection();
+    } else {
+        selection->select(QItemSelection(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1)),
+                          QItemSelectionModel::Deselect);
+    }
+    // The runs span every column, so no Rows flag: with it Qt merges every range with every other.
     QItemSelection runs;
     std::size_t row = first;
     while (row <= last) {
@@ -156,16 +167,6 @@ void TFileListModel::ShowSelection(std::size_t first, std::size_t last)
         while (row <= last && list.Row(row).Selected)
             ++row;
         runs.select(index(ToRow(start), 0), index(ToRow(row - 1), ColumnCount - 1));
-    }
-    // The runs already span every column, so no Rows flag: with it Qt merges every range with
-    // every other. For the whole list the old selection is cleared first, since comparing an old
-    // and a new selection of many runs is just as slow.
-    showingSelection = true;
-    if (first == 0 && last == list.Count() - 1) {
-        selection->clearSelection();
-    } else {
-        selection->select(QItemSelection(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1)),
-                          QItemSelectionModel::Deselect);
     }
     if (!runs.isEmpty())
         selection->select(runs, QItemSelectionModel::Select);
