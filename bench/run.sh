@@ -74,6 +74,12 @@ for n in "${sizes[@]}"; do
     -n core "$(line "$bin/suggest_run" "$key" "$corpus/c$n")"
 done
 
+# hyperfine runs all the runs of one command, then the next: a load that comes and goes tilts
+# the ratio. The suggestion and the floor once more, turn about.
+echo "== suggestion and floor turn about (10 000 files)" >&2
+python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
+  -- "${suggest[@]}" "$corpus/c10000" -- "$bin/floor" "$corpus/c10000"
+
 echo "== folder search vs readdir walk (100 000 files)" >&2
 hyper folder-100000 "$runs" \
   -n folder_search "$(line "$bin/folder_search" "$corpus/c100000")" \
@@ -115,8 +121,9 @@ if [[ -x "$bin/window_bench" ]]; then
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" >"$results/window.json"
   rm -rf "$work"
-  # Every other row selected: the most runs a selection can have (10 000 rows, for the time it takes).
-  QT_QPA_PLATFORM=offscreen "$bin/window_bench" "$corpus/c10000" "$work" every-other >"$results/window-every-other.json"
+  # Every other row selected: the most runs a selection can have.
+  QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window-every-other.txt" \
+    "$bin/window_bench" "$corpus/c100000" "$work" every-other >"$results/window-every-other.json"
   rm -rf "$work"
 fi
 

@@ -89,6 +89,16 @@ def main():
         data.write("# files suggestion taglib floor (median seconds), then their standard deviations\n")
         data.write("\n".join(plot) + "\n")
 
+    paired = load(results, "paired-10000.json")
+    if paired:
+        ratio = paired["pair_ratio_median"]
+        low, high = paired["pair_ratio_quartiles"]
+        out.append("Turn about, %d pairs over 10 000 files: suggestion %.3f s, floor %.3f s (medians); the median "
+                   "of the pairs' ratios %.2fx (quartiles %.2fx and %.2fx).\n"
+                   % (paired["runs"], paired["suggestion"]["median"], paired["floor"]["median"], ratio, low, high))
+        targets.append(("suggestion over 10 000 files at most 1.2x the floor, turn about",
+                        "%.2fx" % ratio, ratio <= 1.2))
+
     calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "taglib", "floor")]
     if any(value is not None for _, value in calls):
         out.append("System calls per file (strace -c -f, 10 000 files, start-up included): " + ", ".join(
@@ -110,7 +120,7 @@ def main():
     out.append("| run | peak |")
     out.append("|---|---:|")
     names = ["suggest-empty"] + ["suggest-%d" % n for n in SIZES] + [
-        "taglib-10000", "floor-10000", "analyse-empty", "analyse-10000", "window"]
+        "taglib-10000", "floor-10000", "analyse-empty", "analyse-10000", "window", "window-every-other"]
     peaks = {name: peak_bytes(results, name) for name in names}
     for name in names:
         if peaks[name] is not None:
@@ -142,8 +152,9 @@ def main():
             out.append("| %s | %d | %.3f s | %s |" % (
                 step["name"], step["rows_before"], step["seconds"],
                 ", ".join("%s %d" % item for item in step["signals"].items()) or "none"))
-            if held and step.get("command"):
-                targets.append(("window command \"%s\" at most 0.2 s" % step["name"],
+            if step.get("command"):
+                targets.append(("window command \"%s\"%s at most 0.2 s" % (
+                    step["name"], "" if held else ", every other row selected"),
                                 "%.3f s" % step["seconds"], step["seconds"] <= 0.2))
         out.append("")
         if held:
@@ -156,6 +167,9 @@ def main():
             if peaks["window"] is not None:
                 targets.append(("peak memory of the whole window benchmark (all steps) at most 100 MB",
                                 "%.1f MB" % (peaks["window"] / 1e6), peaks["window"] <= 100e6))
+        elif peaks["window-every-other"] is not None:
+            targets.append(("peak memory of the window benchmark with every other row selected at most 100 MB",
+                            "%.1f MB" % (peaks["window-every-other"] / 1e6), peaks["window-every-other"] <= 100e6))
 
     out.append("## Targets\n")
     out.append("| target | measured | |")
