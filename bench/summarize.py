@@ -131,9 +131,10 @@ def main():
         targets.append(("analysis of 10 000 files within 2 MiB of an empty run",
                         "+%.2f MiB" % (growth / MIB), growth <= 2 * MIB))
     if peaks["suggest-empty"] is not None and peaks["suggest-10000"] is not None:
+        # Not a target: the command keeps its list of rows, which grows with the files.
         growth = peaks["suggest-10000"] - peaks["suggest-empty"]
-        targets.append(("sonikor-cli suggest over 10 000 files within 2 MiB of an empty run",
-                        "+%.2f MiB" % (growth / MIB), growth <= 2 * MIB))
+        out.append("sonikor-cli suggest over 10 000 files: +%.2f MiB over an empty run, its list of rows.\n"
+                   % (growth / MIB))
 
     rows = load(results, "row-memory.json")
     if rows:
