@@ -1,5 +1,6 @@
 #include "platform/AnsiText.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -67,7 +68,8 @@ const Iconv& ConverterFor(unsigned codePage)
 }
 
 // A code page of one byte a character, none combining with the next: the converter gives each
-// byte its character on its own, so its 256 characters are converted once and then looked up. (1255 and 1258 combine marks; the East Asian code pages take two bytes.)
+// byte its character on its own, so its 256 characters are converted once and then looked up.
+// (1255 and 1258 combine marks; the East Asian code pages take two bytes.)
 constexpr std::array<unsigned, 8> SingleByteCodePages{874, 1250, 1251, 1252, 1253, 1254, 1256, 1257};
 
 struct ByteTable {
@@ -95,11 +97,7 @@ bool ConvertOneByte(iconv_t handle, unsigned char byte, std::array<char, 4>& utf
 // The table of a single-byte code page, or null (another code page, or no converter).
 const ByteTable* ByteTableFor(unsigned codePage)
 {
-    bool singleByte = false;
-    for (const unsigned listed : SingleByteCodePages) {
-        singleByte = singleByte || listed == codePage;
-    }
-    if (!singleByte) {
+    if (std::find(SingleByteCodePages.begin(), SingleByteCodePages.end(), codePage) == SingleByteCodePages.end()) {
         return nullptr;
     }
     thread_local std::unique_ptr<ByteTable> table;
