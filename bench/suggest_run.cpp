@@ -14,17 +14,6 @@
 
 namespace {
 
-class TNoProgress : public sonikor::IProgress {
-public:
-    void SetMin(int) override {}
-    void SetMax(int) override {}
-    void SetPosition(int value) override { position = value; }
-    int Position() const override { return position; }
-
-private:
-    int position = 0;
-};
-
 class TMessagesToStderr : public sonikor::IMessages {
 public:
     void Information(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
@@ -45,7 +34,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         sonikor::AddFolderToList(list, argv[i], options);
     }
-    TNoProgress progress;
+    sonikor::TUnwatchedProgress progress;
     TMessagesToStderr messages;
     sonikor::SuggestNames(list, options, progress, messages);
     static char outBuffer[1 << 16];

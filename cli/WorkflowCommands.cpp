@@ -7,6 +7,7 @@
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/DryRun.h"
+#include "workflow/Feedback.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
 
@@ -34,18 +35,6 @@ public:
 
 private:
     std::ostream& err;
-};
-
-// Nobody watches a progress bar here.
-class TNoProgress : public IProgress {
-public:
-    void SetMin(int) override {}
-    void SetMax(int) override {}
-    void SetPosition(int value) override { position = value; }
-    int Position() const override { return position; }
-
-private:
-    int position = 0;
 };
 
 constexpr int StatusDone = 0;
@@ -114,7 +103,7 @@ bool ListAndSuggest(const char* command, const std::vector<std::string>& args, b
     if (run.Args.Key) {
         run.Options.Klucz = *run.Args.Key;
     }
-    TNoProgress progress;
+    TUnwatchedProgress progress;
     AddDroppedNames(run.List, run.Args.Paths, run.Options);
     SuggestNames(run.List, run.Options, progress, messages);
     return !messages.Shown;
@@ -193,7 +182,7 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return StatusRefused;
     }
     TFileList& list = run.List;
-    TNoProgress progress;
+    TUnwatchedProgress progress;
     TSystemMover systemMover;
     TDryRunMover dryRunMover;
     IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;

@@ -14,6 +14,18 @@ public:
     virtual int Position() const = 0;
 };
 
+// A run nobody watches (the command line, the benchmarks): the position is only kept.
+class TUnwatchedProgress : public IProgress {
+public:
+    void SetMin(int) override {}
+    void SetMax(int) override {}
+    void SetPosition(int value) override { position = value; }
+    int Position() const override { return position; }
+
+private:
+    int position = 0;
+};
+
 // The information boxes of the workflow ("Informacja", an information icon, one OK button).
 // The core never shows anything itself.
 class IMessages {
