@@ -1,6 +1,5 @@
 #include "app/FileListModel.h"
 
-#include <QFile>
 #include <QItemSelectionModel>
 
 #include <array>
@@ -17,11 +16,6 @@ constexpr std::array<const char*, TFileListModel::ColumnCount> Headers = {"Katal
 int ToRow(std::size_t row)
 {
     return static_cast<int>(row);
-}
-
-QString PathText(const std::string& bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 }  // namespace
@@ -61,9 +55,9 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     const TFileRow& row = list.Row(static_cast<std::size_t>(index.row()));
     switch (index.column()) {
     case 0:
-        return PathText(row.BaseFolder);
+        return PathToQt(row.BaseFolder);
     case 1:
-        return PathText(row.OriginalName);
+        return PathToQt(row.OriginalName);
     case 2:
         return ToQt(row.SuggestedName);
     default:

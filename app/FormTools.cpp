@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPixmap>
@@ -96,6 +98,25 @@ QString ToQt(const std::string& text)
 std::string FromQt(const QString& text)
 {
     return text.toStdString();
+}
+
+std::string PathFromQt(const QString& path)
+{
+#ifdef Q_OS_WIN
+    // Qt's 8-bit file names are the ANSI code page there; the core's are UTF-8.
+    return QDir::toNativeSeparators(path).toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString PathToQt(const std::string& path)
+{
+#ifdef Q_OS_WIN
+    return ToQt(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
 }
 
 }  // namespace sonikor

@@ -42,5 +42,9 @@ QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter);
 
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
+// A path as the core keeps it, from the text Qt gives: the file system's own bytes on POSIX (a
+// name that isn't UTF-8 keeps them); on Windows UTF-8 with the system's separators.
+std::string PathFromQt(const QString& path);
+QString PathToQt(const std::string& path);
 
 }  // namespace sonikor

@@ -1,7 +1,6 @@
 #include "app/Glowny.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,18 +18,18 @@
 #include <vector>
 
 #include "app/Desktop.h"
+#include "app/Edycyjny.h"
 #include "app/FileListModel.h"
 #include "app/FormTools.h"
 #include "app/PictureButton.h"
 #include "app/Informacyjny.h"
 #include "app/ListView.h"
+#include "app/Opcjonalny.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
 #include "settings/IniFile.h"
-#include "settings/Opcjonalny.h"
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
-#include "workflow/Edycyjny.h"
 #include "workflow/ListCommands.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
@@ -133,11 +132,17 @@ std::string LocalPathBytes(const QUrl& url)
 {
     if (!url.isLocalFile())
         return {};
+#ifdef Q_OS_WIN
+    // The local path of the address ("C:/Music/a.mp3", "//server/share/a.mp3"), not its path
+    // part ("/C:/Music/a.mp3").
+    return PathFromQt(url.toLocalFile());
+#else
     const QString host = url.host();
     if (!host.isEmpty() && host != QStringLiteral("localhost"))
         return {};
     // The encoded path keeps bytes that aren't UTF-8 as %XX, so decoding it gives the name's bytes.
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
 }
 
 void TClientArea::mouseDoubleClickEvent(QMouseEvent* event)
@@ -384,7 +389,7 @@ std::string TGlowna::BrowseForFolder(const QString& title, std::uint32_t flags)
     TPickerCentring centring;
     picker.installEventFilter(&centring);
     const QStringList chosen = desktop.RunPicker(picker);
-    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen.front()).toStdString();
+    return chosen.isEmpty() ? std::string() : PathFromQt(chosen.front());
 }
 
 void TGlowna::Information(const std::string& text)
@@ -396,7 +401,7 @@ void TGlowna::DodajPlikClick()
 {
     std::vector<std::string> paths;
     for (const QString& file : desktop.RunPicker(*Otworz))
-        paths.push_back(QFile::encodeName(file).toStdString());
+        paths.push_back(PathFromQt(file));
     AddFilesToList(list, std::move(paths));
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/FolderPicker.h"
 #include "workflow/Feedback.h"
 #include "workflow/FileList.h"
 
@@ -39,7 +40,7 @@ protected:
 
 // The main window: the file list, the progress bar and the button bar. It owns the file list,
 // shows the workflow's information boxes and keeps its placement in section GlowneOkno.
-class TGlowna : public QMainWindow, public IMessages {
+class TGlowna : public QMainWindow, public IMessages, public IFolderPicker {
     Q_OBJECT
 public:
     static constexpr QSize DesignedClientSize{632, 343};
@@ -56,7 +57,7 @@ public:
     const TFileList& FileList() const { return list; }
 
     // The folder picker, centred on the screen's work area; the chosen folder or empty text.
-    std::string BrowseForFolder(const QString& title, std::uint32_t flags);
+    std::string BrowseForFolder(const QString& title, std::uint32_t flags) override;
 
     void Information(const std::string& text) override;
 

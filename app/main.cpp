@@ -2,13 +2,13 @@
 #include <QIcon>
 
 #include "app/Desktop.h"
+#include "app/Edycyjny.h"
 #include "app/FormTools.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
+#include "app/Opcjonalny.h"
 #include "app/ProgramInfo.h"
-#include "settings/Opcjonalny.h"
 #include "settings/SettingsFile.h"
-#include "workflow/Edycyjny.h"
 
 // The program takes no arguments of its own; Qt's platform arguments pass through to Qt.
 int main(int argc, char** argv)
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
 
     // The four forms, in this order, each once, living until the end.
     sonikor::TGlowna glowna(iniPath, desktop);
-    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, desktop);
+    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, glowna, desktop);
     sonikor::TInformacyjna informacyjna(desktop, &glowna);
     sonikor::TEdycyjna edycyjna(glowna.FileList(), &glowna);
     glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);

@@ -24,11 +24,11 @@
 
 #include "TreeWalk.h"
 #include "app/Desktop.h"
+#include "app/Edycyjny.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
 #include "app/ListView.h"
-#include "settings/Opcjonalny.h"
-#include "workflow/Edycyjny.h"
+#include "app/Opcjonalny.h"
 #include "workflow/FileList.h"
 
 namespace {
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     desktop.OpenAddress = [](const QString&) {};
 
     sonikor::TGlowna glowna(iniPath, desktop);
-    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, desktop);
+    sonikor::TOpcjonalna opcjonalna(iniPath, glowna, glowna, desktop);
     sonikor::TInformacyjna informacyjna(desktop, &glowna);
     sonikor::TEdycyjna edycyjna(glowna.FileList(), &glowna);
     glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);

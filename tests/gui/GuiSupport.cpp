@@ -28,7 +28,7 @@ TForms::TForms(const std::function<void(const std::string& iniPath)>& prepare) :
     if (prepare)
         prepare(Ini);
     Glowna = std::make_unique<TGlowna>(Ini, Fake.Desktop);
-    Opcjonalna = std::make_unique<TOpcjonalna>(Ini, *Glowna, Fake.Desktop);
+    Opcjonalna = std::make_unique<TOpcjonalna>(Ini, *Glowna, *Glowna, Fake.Desktop);
     Informacyjna = std::make_unique<TInformacyjna>(Fake.Desktop, Glowna.get());
     Edycyjna = std::make_unique<TEdycyjna>(Glowna->FileList(), Glowna.get());
     Glowna->SetDialogs(*Opcjonalna, *Informacyjna, *Edycyjna);

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/Desktop.h"
+#include "app/Edycyjny.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
-#include "settings/Opcjonalny.h"
+#include "app/Opcjonalny.h"
 #include "tests/support/TempDir.h"
-#include "workflow/Edycyjny.h"
 
 namespace sonikor::test {
 

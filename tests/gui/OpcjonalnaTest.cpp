@@ -246,7 +246,7 @@ void OpcjonalnaTest::FailingSaveKeepsTheDialogOpen()
 {
     TForms forms;
     const std::string unwritable = forms.Dir / "missing/Sonikor.ini";
-    TOpcjonalna d(unwritable, *forms.Glowna, forms.Fake.Desktop);
+    TOpcjonalna d(unwritable, *forms.Glowna, *forms.Glowna, forms.Fake.Desktop);
     bool stillOpen = false;
     WhenModal closer([&](QWidget*) {
         d.Klucz->setText(QStringLiteral("%2"));

@@ -1,4 +1,4 @@
-#include "settings/Opcjonalny.h"
+#include "app/Opcjonalny.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -8,7 +8,6 @@
 
 #include "app/Desktop.h"
 #include "app/FormTools.h"
-#include "app/Glowny.h"
 #include "app/PictureButton.h"
 #include "app/ProgramInfo.h"
 #include "settings/IniFile.h"
@@ -80,10 +79,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-TOpcjonalna::TOpcjonalna(std::string iniPath_, TGlowna& glowna_, TDesktop& desktop_)
-    : TFixedDialog(QStringLiteral("Opcjonalna"), QSize(462, 303), &glowna_),
+TOpcjonalna::TOpcjonalna(std::string iniPath_, QWidget& mainWindow, IFolderPicker& picker_, TDesktop& desktop_)
+    : TFixedDialog(QStringLiteral("Opcjonalna"), QSize(462, 303), &mainWindow),
       iniPath(std::move(iniPath_)),
-      glowna(glowna_),
+      picker(picker_),
       desktop(desktop_)
 {
     setObjectName(QStringLiteral("Opcjonalna"));
@@ -186,7 +185,7 @@ void TOpcjonalna::TenSamClick()
 
 void TOpcjonalna::PrzegladajClick()
 {
-    const std::string folder = glowna.BrowseForFolder(QStringLiteral("Wskaż katalog doccelowy:"), 1);
+    const std::string folder = picker.BrowseForFolder(QStringLiteral("Wskaż katalog doccelowy:"), 1);
     if (!folder.empty())
         Katalog->setText(ToQt(folder));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/FixedDialog.h"
+#include "app/FolderPicker.h"
 #include "settings/RenameOptions.h"
 
 class QCheckBox;
@@ -14,7 +15,6 @@ class QPushButton;
 namespace sonikor {
 
 struct TDesktop;
-class TGlowna;
 
 // The options dialog. It owns the one current options record; its controls edit that record in
 // place: every change of a control is written into the record at once, and loading writes the
@@ -22,8 +22,9 @@ class TGlowna;
 class TOpcjonalna : public TFixedDialog {
     Q_OBJECT
 public:
-    // Loads the options from the settings file at iniPath.
-    TOpcjonalna(std::string iniPath, TGlowna& glowna, TDesktop& desktop);
+    // Loads the options from the settings file at iniPath. The dialog is owned by the main
+    // window, whose folder picker chooses the target folder.
+    TOpcjonalna(std::string iniPath, QWidget& mainWindow, IFolderPicker& picker, TDesktop& desktop);
 
     const TRenameOptions& Options() const { return options; }
 
@@ -70,7 +71,7 @@ private:
     void ShowControls();
 
     std::string iniPath;
-    TGlowna& glowna;
+    IFolderPicker& picker;
     TDesktop& desktop;
     TRenameOptions options;
 };

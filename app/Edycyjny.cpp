@@ -1,4 +1,4 @@
-#include "workflow/Edycyjny.h"
+#include "app/Edycyjny.h"
 
 #include <QLabel>
 #include <QLineEdit>
