@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Path.h"
+
 namespace sonikor::platform {
 
 // Attribute bits of a folder entry, with the values the rename workflow tests.
@@ -21,24 +23,6 @@ enum Attribute : std::uint32_t {
 struct DirEntry {
     std::string Name;  // bytes as the file system gives them
     std::uint32_t Attributes = 0;
-};
-
-// Whether name matches mask: "*" any run of characters, "?" one character, without regard to
-// case, against the whole (long) name. "*.*" matches every name, with or without a dot.
-bool MatchesMask(std::string_view name, std::string_view mask);
-
-// A mask prepared once for matching many names, with the rules of MatchesMask.
-class TMask {
-public:
-    explicit TMask(std::string_view mask);
-    bool Matches(std::string_view name) const;
-
-private:
-    std::string text;
-    bool everything;
-    bool asciiMask;
-    bool endingOnly;              // "*" and ASCII without wildcards, as "*.mp3"
-    std::vector<char32_t> units;  // the mask folded, for names that aren't ASCII
 };
 
 // Whether ListFolder asks the file system for the read-only bit of entries that are not folders
@@ -60,15 +44,6 @@ bool IsExistingFolder(const std::string& path) noexcept;
 // Whether path names an existing file that is not a folder (links followed).
 bool IsExistingFile(const std::string& path) noexcept;
 
-// Moves a file without ever replacing an existing one and without creating a folder; true on
-// success. A move onto the file's own path succeeds without touching it; a move that changes
-// only the letter case of the name is performed. Across file systems the file is copied to a
-// temporary name in the target folder, flushed, given its name without replacing, and only then
-// is the source removed; on any failure the source stays as it was and no partial file remains.
-// Only a regular file is copied (its mode and times kept where the target file system can hold
-// them); when the source can't be removed after the copy, both files stay and the move fails.
-bool MoveFileNoReplace(const std::string& from, const std::string& to) noexcept;
-
 // Replaces the whole content of path so that a crash or a full disk leaves either the old file or
 // the new one, never a shortened file: writes a temporary file created exclusively in the same
 // folder, flushes it, renames it over path and flushes the folder. False on any failure, with
@@ -81,12 +56,10 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
 
 // The full path of the running program's executable file.
 std::string ExecutablePath();
-
-// The folder separator of this system.
-#ifdef _WIN32
-inline constexpr char PathSeparator = '\\';
-#else
-inline constexpr char PathSeparator = '/';
-#endif
+// The current folder's path (without a final separator but at a root); "." when the system can't
+// tell it (the folder was removed meanwhile).
+std::string CurrentFolder();
+// The system's own words for one of its error numbers (errno, or GetLastError on Windows).
+std::string SystemErrorText(int error);
 
 }  // namespace sonikor::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 namespace sonikor::platform {
@@ -42,12 +42,12 @@ bool Matches(const std::vector<char32_t>& name, const std::vector<char32_t>& mas
     std::size_t starM = mask.size();
     std::size_t starN = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == AnyOne || mask[m] == name[n])) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == AnyRun) {
+        if (m < mask.size() && mask[m] == AnyRun) {
             starM = m++;
             starN = n;
+        } else if (m < mask.size() && (mask[m] == AnyOne || mask[m] == name[n])) {
+            ++n;
+            ++m;
         } else if (starM != mask.size()) {
             m = starM + 1;
             n = ++starN;
@@ -70,8 +70,6 @@ bool IsAscii(std::string_view text)
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // The same match over bytes, for the common case of a name and a mask that are both ASCII.
 bool MatchesAscii(std::string_view name, std::string_view mask)
 {
@@ -80,12 +78,13 @@ bool MatchesAscii(std::string_view name, std::string_view mask)
     std::size_t starM = mask.size();
     std::size_t starN = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
-            ++n;
-            ++m;
-        } else if (m < mask.size() && mask[m] == '*') {
+        // The wildcard first: a "*" of the name meeting a "*" of the mask is no plain match.
+        if (m < mask.size() && mask[m] == '*') {
             starM = m++;
             starN = n;
+        } else if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
+            ++n;
+            ++m;
         } else if (starM != mask.size()) {
             m = starM + 1;
             n = ++starN;

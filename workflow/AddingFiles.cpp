@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Ascii.h"
 #include "platform/FileSystem.h"
+#include "platform/Mask.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace sonikor {
 namespace {
 
-constexpr char Separator = platform::PathSeparator;
 constexpr std::string_view Mp3Extension = ".mp3";
 constexpr std::string_view Mp3Mask = "*.mp3";
 constexpr std::string_view EveryName = "*.*";
@@ -18,28 +20,8 @@ constexpr std::uint32_t SkippedInWalk = platform::AttrHidden | platform::AttrSys
 
 bool EndsWithIgnoreAsciiCase(std::string_view text, std::string_view ending)
 {
-    if (text.size() < ending.size()) {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != ending[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string WithSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != Separator) {
-        folder += Separator;
-    }
-    return folder;
+    return text.size() >= ending.size() &&
+           platform::EqualsAsciiIgnoreCase(text.substr(text.size() - ending.size()), ending);
 }
 
 // The last folder lower-cased: the rows of one folder follow one another, so each folder is
@@ -51,15 +33,16 @@ struct FolderCase {
 
 TFileRow MakeRow(std::string path, FolderCase& lastFolder)
 {
-    const std::size_t nameStart = path.rfind(Separator) == std::string::npos ? 0 : path.rfind(Separator) + 1;
-    std::string_view name = std::string_view(path).substr(nameStart);
+    std::string_view name = platform::NamePart(path);
     if (EndsWithIgnoreAsciiCase(name, Mp3Extension)) {
         name.remove_suffix(Mp3Extension.size());
     }
-    const std::string_view folder = std::string_view(path).substr(0, nameStart);
+    const std::string_view folder = platform::FolderPart(path);
     if (folder != lastFolder.Folder || lastFolder.Lower.empty()) {
         lastFolder.Folder = folder;
-        lastFolder.Lower = WithSeparator(platform::LowerCase(folder));
+        // A bare name lies in the current folder; the path itself stays as it was given.
+        const std::string current = folder.empty() ? platform::CurrentFolder() : std::string();
+        lastFolder.Lower = platform::WithSeparator(platform::LowerCase(folder.empty() ? current : folder));
     }
     TFileRow row;
     row.BaseFolder = lastFolder.Lower;
@@ -83,17 +66,6 @@ std::string JoinPath(const std::string& prefix, const std::string& name)
     path += prefix;
     path += name;
     return path;
-}
-
-// The extension of a dropped name: from its last "." after its last separator, or empty.
-std::string_view Extension(std::string_view name)
-{
-    const std::size_t nameStart = name.rfind(Separator) == std::string_view::npos ? 0 : name.rfind(Separator) + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot < nameStart) {
-        return {};
-    }
-    return name.substr(dot);
 }
 
 // Room for more rows: exactly for one batch, geometrically when batches follow one another.
@@ -133,7 +105,7 @@ void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std:
         // Exactly the folder bit: read-only folders and links to folders are not searched, so a
         // link can never lead the search in a loop.
         if (entry.Attributes == platform::AttrDirectory && entry.Name != "." && entry.Name != "..") {
-            FindFilesBelow(WithSeparator(prefix + entry.Name), mask, result);
+            FindFilesBelow(platform::WithSeparator(prefix + entry.Name), mask, result);
         }
     }
 }
@@ -162,7 +134,7 @@ void FindFiles(const std::string& folder, std::string_view mask, bool recursive,
     if (folder.empty()) {
         return;
     }
-    const std::string prefix = WithSeparator(folder);
+    const std::string prefix = platform::WithSeparator(folder);
     if (!recursive) {
         for (auto& entry : platform::ListFolder(prefix, mask)) {
             if ((entry.Attributes & platform::AttrDirectory) == 0) {
@@ -187,7 +159,7 @@ void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, con
     for (const auto& name : names) {
         if (platform::IsExistingFolder(name)) {
             AppendFolderRows(rows, name, options);
-        } else if (platform::IsExistingFile(name) && platform::LowerCase(Extension(name)) == Mp3Extension) {
+        } else if (platform::IsExistingFile(name) && platform::LowerCase(platform::Extension(name)) == Mp3Extension) {
             rows.push_back(MakeRow(name));
         }
     }

@@ -1,20 +1,10 @@
 #include "workflow/DryRun.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace sonikor {
-namespace {
-
-constexpr char Separator = platform::PathSeparator;
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind(Separator);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 bool TDryRunMover::FileExists(const std::string& path) const
 {
@@ -31,9 +21,8 @@ bool TDryRunMover::NameTaken(const std::string& from, const std::string& to) con
     if (from != to && platform::EqualsIgnoreCase(from, to)) {
         // A change of letter case only: on a file system that ignores case the target "exists" as
         // the source itself. It is taken only when an entry of exactly that name is listed.
-        const std::string folder = FolderOf(to);
-        const std::string name = to.substr(folder.size());
-        for (const auto& entry : platform::ListFolder(folder.empty() ? "." : folder, name)) {
+        const std::string name(platform::NamePart(to));
+        for (const auto& entry : platform::ListFolder(platform::ContainingFolder(to), name)) {
             if (entry.Name == name) {
                 return true;
             }
@@ -54,7 +43,7 @@ std::string TDryRunMover::Check(const std::string& from, const std::string& to) 
     if (from == to) {
         return {};
     }
-    const std::string folder = FolderOf(to);
+    const std::string folder(platform::FolderPart(to));
     if (!folder.empty() && !platform::IsExistingFolder(folder)) {
         return ReasonFolderMissing;
     }

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "workflow/Renaming.h"
+#include "workflow/FileMover.h"
 
 namespace sonikor {
 
@@ -23,13 +23,5 @@ private:
 
     std::map<std::string, bool> present;  // path -> whether a file is there after the moves so far
 };
-
-// Reasons given for a move that fails or would fail.
-inline constexpr const char* ReasonInvalidName = "invalid name";
-inline constexpr const char* ReasonSourceMissing = "source missing";
-inline constexpr const char* ReasonFolderMissing = "folder missing";
-inline constexpr const char* ReasonTargetExists = "target exists";
-inline constexpr const char* ReasonMoveFailed = "move failed";
-inline constexpr const char* ReasonNoSuggestion = "no suggestion";
 
 }  // namespace sonikor

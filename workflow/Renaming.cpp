@@ -4,18 +4,45 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "workflow/DryRun.h"
+#include "platform/Move.h"
+#include "platform/Path.h"
 
 namespace sonikor {
 namespace {
 
-constexpr char Separator = platform::PathSeparator;
 constexpr const char* Extension = ".mp3";
 
-std::string FolderOf(const std::string& path)
+std::string ReasonFor(const platform::MoveResult& result)
 {
-    const std::size_t slash = path.rfind(Separator);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    using platform::MoveOutcome;
+    switch (result.Outcome) {
+    case MoveOutcome::Moved:
+        return {};
+    case MoveOutcome::TargetExists:
+        return ReasonTargetExists;
+    case MoveOutcome::SourceMissing:
+        return ReasonSourceMissing;
+    case MoveOutcome::TargetFolderMissing:
+        return ReasonFolderMissing;
+    case MoveOutcome::NameTooLong:
+        return ReasonNameTooLong;
+    case MoveOutcome::PermissionDenied:
+        return ReasonPermissionDenied;
+    case MoveOutcome::NoSpace:
+        return ReasonNoSpace;
+    case MoveOutcome::InvalidName:
+        return ReasonInvalidName;
+    case MoveOutcome::NotAFile:
+        return ReasonNotAFile;
+    case MoveOutcome::SourceChanged:
+        return ReasonSourceChanged;
+    case MoveOutcome::BothKept:
+        return ReasonBothKept;
+    case MoveOutcome::Failed:
+        break;
+    }
+    return std::string(ReasonMoveFailed) + ": " + platform::SystemErrorText(result.Error) + " (error " +
+           std::to_string(result.Error) + ")";
 }
 
 int ProgressMax(std::size_t count)
@@ -41,20 +68,9 @@ private:
 
 bool TSystemMover::Move(const std::string& from, const std::string& to, std::string& reason)
 {
-    reason.clear();
-    // A zero byte would end the name early at the system call and move the file somewhere else.
-    if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos) {
-        reason = ReasonInvalidName;
-        return false;
-    }
-    if (platform::MoveFileNoReplace(from, to)) {
-        return true;
-    }
-    reason = TDryRunMover().Check(from, to);
-    if (reason.empty()) {
-        reason = ReasonMoveFailed;
-    }
-    return false;
+    const platform::MoveResult result = platform::MoveFileNoReplace(from, to);
+    reason = ReasonFor(result);
+    return result.Moved();
 }
 
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
@@ -70,10 +86,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     if (list.Empty()) {
         return TRenameResult::EmptyList;
     }
-    std::string target = options.Katalog;
-    if (!target.empty() && target.back() != Separator) {
-        target += Separator;
-    }
+    const std::string target = platform::WithSeparator(options.Katalog);
     const bool inPlace = options.TenSam;
     if (!inPlace && (target.empty() || !platform::IsExistingFolder(target))) {
         messages.Information(MessageTargetMissing);
@@ -96,7 +109,8 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         if (row.SuggestedName.empty()) {
             outcome.Reason = ReasonNoSuggestion;
         } else {
-            outcome.To = (inPlace ? FolderOf(row.Path) : target) + row.SuggestedName + Extension;
+            const std::string_view folder = inPlace ? platform::FolderPart(row.Path) : std::string_view(target);
+            outcome.To = std::string(folder) + row.SuggestedName + Extension;
             outcome.Moved = mover.Move(outcome.From, outcome.To, outcome.Reason);
             if (outcome.Moved) {
                 outcome.Reason.clear();

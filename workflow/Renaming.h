@@ -6,6 +6,7 @@
 
 #include "settings/RenameOptions.h"
 #include "workflow/Feedback.h"
+#include "workflow/FileMover.h"
 #include "workflow/FileList.h"
 
 namespace sonikor {
@@ -19,14 +20,7 @@ struct TRenameOutcome {
     std::string Reason;   // why it would fail or failed, when known; empty on success
 };
 
-// Performs (or, for a dry run, simulates) one move.
-class IFileMover {
-public:
-    virtual ~IFileMover() = default;
-    virtual bool Move(const std::string& from, const std::string& to, std::string& reason) = 0;
-};
-
-// The real move (never replacing a file); a failure is explained afterwards from what is on disk.
+// The real move, never replacing a file; the reason comes from what the move itself met.
 class TSystemMover : public IFileMover {
 public:
     bool Move(const std::string& from, const std::string& to, std::string& reason) override;

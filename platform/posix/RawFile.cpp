@@ -5,20 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/Syscalls.h"
+
 namespace sonikor::platform::raw {
 
 bool Open(const std::string& path, std::intptr_t& handle, std::int64_t& size) noexcept
 {
     handle = NoHandle;
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) {
         return false;
     }
     // A regular file only: a device or socket named *.mp3 is refused like a FIFO.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (Sys().Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Sys().Close(fd);
         return false;
     }
     handle = fd;
@@ -29,7 +31,7 @@ bool Open(const std::string& path, std::intptr_t& handle, std::int64_t& size) no
 std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::int64_t offset) noexcept
 {
     for (;;) {
-        const ssize_t got = ::pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
+        const ssize_t got = Sys().Pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
         if (got >= 0) {
             return got;
         }
@@ -39,6 +41,6 @@ std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::
     }
 }
 
-bool Close(std::intptr_t handle) noexcept { return ::close(static_cast<int>(handle)) == 0; }
+bool Close(std::intptr_t handle) noexcept { return Sys().Close(static_cast<int>(handle)) == 0; }
 
 }  // namespace sonikor::platform::raw

@@ -6,13 +6,7 @@
 
 namespace sonikor::platform::win32 {
 
-std::size_t NameStart(std::string_view path) noexcept
-{
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
-std::wstring TemporaryName(std::wstring_view stem)
+std::wstring TemporaryName()
 {
     static std::atomic<std::uint64_t> counter{0};
     LARGE_INTEGER now {};
@@ -21,34 +15,34 @@ std::wstring TemporaryName(std::wstring_view stem)
                          (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
     bits ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
     static constexpr wchar_t hex[] = L"0123456789abcdef";
-    std::wstring name = L".";
-    name += stem;
-    name += L"-";
+    std::wstring name = L".sonikor-";
     for (int shift = 60; shift >= 0; shift -= 4) {
         name.push_back(hex[(bits >> shift) & 0xF]);
     }
     return name + L".tmp";
 }
 
-bool WriteAll(HANDLE file, const char* data, std::size_t size) noexcept
+DWORD WriteAll(HANDLE file, std::string_view data) noexcept
 {
-    while (size > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    while (!data.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
-            return false;
+        if (!::WriteFile(file, data.data(), chunk, &written, nullptr)) {
+            return ::GetLastError();
         }
-        data += written;
-        size -= written;
+        if (written == 0) {
+            return ERROR_DISK_FULL;
+        }
+        data.remove_prefix(written);
     }
-    return true;
+    return 0;
 }
 
-HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring_view stem, std::wstring& path) noexcept
+HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring& path) noexcept
 {
     try {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path = folderPrefix + TemporaryName(stem);
+        for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+            path = folderPrefix + TemporaryName();
             const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
@@ -56,12 +50,18 @@ HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring_view stem,
             }
             const DWORD error = ::GetLastError();
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-                break;
+                path.clear();
+                ::SetLastError(error);
+                return INVALID_HANDLE_VALUE;
             }
         }
     } catch (...) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        path.clear();
+        return INVALID_HANDLE_VALUE;
     }
     path.clear();
+    ::SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
 }
 

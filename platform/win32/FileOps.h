@@ -6,17 +6,21 @@
 #include <string>
 #include <string_view>
 
-// What the move chain and the whole-file replacement share.
+// What the move and the whole-file replacement share: one rule each for writing and for naming
+// a temporary file. A folder needs no flush of its own here: the renames are written through
+// (MOVEFILE_WRITE_THROUGH).
 namespace sonikor::platform::win32 {
 
-// Where the name part of path starts (after the last "\" or "/").
-std::size_t NameStart(std::string_view path) noexcept;
-// A fresh hidden-looking name for a temporary file; the exclusive create still refuses a clash.
-std::wstring TemporaryName(std::wstring_view stem);
-// Writes all of data; a write that falls short (a full disk) is a failure.
-bool WriteAll(HANDLE file, const char* data, std::size_t size) noexcept;
-// Creates a new file that nobody else has (CREATE_NEW) in folderPrefix with a temporary name
-// made from stem; its path in path, or INVALID_HANDLE_VALUE.
-HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring_view stem, std::wstring& path) noexcept;
+// A fresh hidden-looking name, ".sonikor-" and 16 hex digits ".tmp", with a counter mixed in so
+// that no two names of one process are alike; the exclusive create still refuses a clash.
+std::wstring TemporaryName();
+inline constexpr int TemporaryNameAttempts = 100;
+// Writes all of data; a write that falls short (a full disk) is a failure. 0 or the system's
+// error number.
+DWORD WriteAll(HANDLE file, std::string_view data) noexcept;
+// Creates a new file that nobody else has (CREATE_NEW) under a temporary name in folderPrefix
+// (a folder part, ready for a name); its path in path, or INVALID_HANDLE_VALUE with the error
+// in GetLastError.
+HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring& path) noexcept;
 
 }  // namespace sonikor::platform::win32

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/Mask.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/WideText.h"
 
@@ -98,6 +99,51 @@ bool IsExistingFile(const std::string& path) noexcept
 {
     DWORD attributes = 0;
     return FollowedAttributes(path, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string ExecutablePath()
+{
+    // The result doesn't say whether it was cut short, so grow until it leaves room.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return win32::Narrow(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string CurrentFolder()
+{
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed) {
+        return ".";
+    }
+    buffer.resize(length);
+    return win32::Narrow(buffer);
+}
+
+std::string SystemErrorText(int error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 && text ? std::wstring(text, length) : std::wstring();
+    ::LocalFree(text);
+    // The system's texts end with a full stop and a line break.
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.' ||
+                                message.back() == L' ')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(error) : win32::Narrow(message);
 }
 
 }  // namespace sonikor::platform

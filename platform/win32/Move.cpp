@@ -1,9 +1,10 @@
-#include "platform/FileSystem.h"
+#include "platform/Move.h"
 
 #include <windows.h>
 
 #include <memory>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
@@ -23,43 +24,83 @@ struct Paths {
     std::wstring WideTo;
 };
 
-std::string_view NameOf(const std::string& path) { return std::string_view(path).substr(win32::NameStart(path)); }
+MoveResult Success() { return {MoveOutcome::Moved, 0}; }
 
-std::string FolderOf(const std::string& path)
+MoveResult FailureOf(DWORD error)
 {
-    const std::size_t start = win32::NameStart(path);
-    return start == 0 ? std::string(".") : path.substr(0, start);
+    const int code = static_cast<int>(error);
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return {MoveOutcome::TargetExists, code};
+    case ERROR_FILE_NOT_FOUND:
+        return {MoveOutcome::SourceMissing, code};
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return {MoveOutcome::TargetFolderMissing, code};
+    case ERROR_FILENAME_EXCED_RANGE:
+        return {MoveOutcome::NameTooLong, code};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return {MoveOutcome::PermissionDenied, code};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return {MoveOutcome::NoSpace, code};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return {MoveOutcome::InvalidName, code};
+    default:
+        return {MoveOutcome::Failed, code};
+    }
+}
+
+// A path that isn't there after a failed step: the source when it is gone, else the new path's
+// folder.
+MoveResult Failure(const Paths& paths, DWORD error)
+{
+    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
+        const DWORD attributes = ::GetFileAttributesW(paths.WideFrom.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES ? MoveResult{MoveOutcome::SourceMissing, static_cast<int>(error)}
+                                                     : MoveResult{MoveOutcome::TargetFolderMissing, static_cast<int>(error)};
+    }
+    return FailureOf(error);
 }
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
     win32::FileId folderA;
     win32::FileId folderB;
-    return win32::IdentityOf(win32::Widen(FolderOf(a)), false, folderA) &&
-           win32::IdentityOf(win32::Widen(FolderOf(b)), false, folderB) && folderA == folderB;
+    return win32::IdentityOf(win32::Widen(ContainingFolder(a)), false, folderA) &&
+           win32::IdentityOf(win32::Widen(ContainingFolder(b)), false, folderB) && folderA == folderB;
 }
 
 // A case-insensitive file system sees the new name as taken by the file itself: step aside to a
 // temporary name, then take the new one, both without replacing.
-bool ChangeLetterCase(const Paths& paths)
+MoveResult ChangeLetterCase(const Paths& paths)
 {
-    const std::wstring folderPrefix = win32::Widen(std::string_view(paths.From).substr(0, win32::NameStart(paths.From)));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring temporary = folderPrefix + win32::TemporaryName(L"sonikor");
+    const std::wstring folderPrefix = win32::Widen(FolderPart(paths.From));
+    for (int attempt = 0; attempt < win32::TemporaryNameAttempts; ++attempt) {
+        const std::wstring temporary = folderPrefix + win32::TemporaryName();
         if (!::MoveFileExW(paths.WideFrom.c_str(), temporary.c_str(), NoReplace)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
                 continue;
             }
-            return false;
+            return Failure(paths, error);
         }
         if (::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), NoReplace)) {
-            return true;
+            return Success();
         }
-        ::MoveFileExW(temporary.c_str(), paths.WideFrom.c_str(), NoReplace);
-        return false;
+        const DWORD error = ::GetLastError();
+        // Back to the old name; should even that fail, the file is whole under the temporary one.
+        if (!::MoveFileExW(temporary.c_str(), paths.WideFrom.c_str(), NoReplace)) {
+            return FailureOf(::GetLastError());
+        }
+        return FailureOf(error);
     }
-    return false;
+    return {MoveOutcome::Failed, ERROR_FILE_EXISTS};
 }
 
 // Whether the target names the source file itself; then the move is its own path (nothing to
@@ -77,92 +118,112 @@ OwnName ClassifyTarget(const Paths& paths)
     if (!(source == target) || !SameFolder(paths.From, paths.To)) {
         return OwnName::Taken;
     }
-    if (NameOf(paths.From) == NameOf(paths.To)) {
+    if (NamePart(paths.From) == NamePart(paths.To)) {
         return OwnName::SamePath;
     }
     // Another name of the same file (a hard link) is a taken name, not a case change.
-    return EqualsIgnoreCase(NameOf(paths.From), NameOf(paths.To)) ? OwnName::CaseOnly : OwnName::Taken;
+    return EqualsIgnoreCase(NamePart(paths.From), NamePart(paths.To)) ? OwnName::CaseOnly : OwnName::Taken;
 }
 
-bool CopyContents(HANDLE source, HANDLE target)
+// 0 or the error of the failed step; a read error is never taken for the end of the file.
+DWORD CopyContents(HANDLE source, HANDLE target)
 {
     constexpr DWORD ChunkSize = 128 * 1024;
     const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(source, chunk.get(), ChunkSize, &got, nullptr)) {
-            return false;
+            return ::GetLastError();
         }
         if (got == 0) {
-            return true;
+            return 0;
         }
-        if (!win32::WriteAll(target, chunk.get(), got)) {
-            return false;
+        if (const DWORD error = win32::WriteAll(target, std::string_view(chunk.get(), got))) {
+            return error;
         }
     }
 }
 
 // Another volume: copy into a new temporary file in the target folder, flush it, give it the
 // name without replacing, and only then delete the source.
-bool MoveAcrossVolumes(const Paths& paths)
+MoveResult MoveAcrossVolumes(const Paths& paths)
 {
     win32::Handle source(::CreateFileW(paths.WideFrom.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source.IsValid()) {
+        return Failure(paths, ::GetLastError());
+    }
     BY_HANDLE_FILE_INFORMATION info {};
-    if (!source.IsValid() || ::GetFileType(source.Get()) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(source.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
+    if (::GetFileType(source.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(source.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return {MoveOutcome::NotAFile, 0};
     }
-    const std::wstring folderPrefix = win32::Widen(std::string_view(paths.To).substr(0, win32::NameStart(paths.To)));
     std::wstring temporary;
-    win32::Handle target(win32::CreateTemporary(folderPrefix, L"sonikor", temporary));
+    win32::Handle target(win32::CreateTemporary(win32::Widen(FolderPart(paths.To)), temporary));
     if (!target.IsValid()) {
-        return false;
+        return FailureOf(::GetLastError());
     }
-    bool ok = CopyContents(source.Get(), target.Get());
-    if (ok) {
+    DWORD error = CopyContents(source.Get(), target.Get());
+    if (error == 0) {
         ::SetFileTime(target.Get(), &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
-        ok = ::FlushFileBuffers(target.Get()) != 0;
+        if (!::FlushFileBuffers(target.Get())) {
+            error = ::GetLastError();
+        }
     }
-    ok = target.Close() && ok;
+    if (!target.Close() && error == 0) {
+        error = ::GetLastError();
+    }
     source.Close();
-    if (!ok || !::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        error = ::GetLastError();
+    }
+    if (error != 0) {
         ::DeleteFileW(temporary.c_str());
-        return false;
+        return FailureOf(error);
     }
     // The copy keeps the attribute bits where the target can hold them.
     constexpr DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     if ((info.dwFileAttributes & Kept) != 0) {
         ::SetFileAttributesW(paths.WideTo.c_str(), info.dwFileAttributes & Kept);
     }
-    // When the source can't be deleted the user keeps both files, and the move counts as failed.
-    return ::DeleteFileW(paths.WideFrom.c_str()) != 0;
+    // When the source can't be deleted the user keeps both files.
+    if (!::DeleteFileW(paths.WideFrom.c_str())) {
+        return {MoveOutcome::BothKept, static_cast<int>(::GetLastError())};
+    }
+    return Success();
 }
+
+bool HasZeroByte(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 }  // namespace
 
-bool MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
+MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
 {
+    // A zero byte would end the name early at the system call and move the file somewhere else.
+    if (HasZeroByte(from) || HasZeroByte(to)) {
+        return {MoveOutcome::InvalidName, ERROR_INVALID_NAME};
+    }
     try {
         const Paths paths{from, to, win32::Widen(from), win32::Widen(to)};
         // Before the move itself: Windows would carry out a case-only rename in one step, and wine
         // reports it done while keeping the old name.
         switch (ClassifyTarget(paths)) {
         case OwnName::SamePath:
-            return true;
+            return Success();
         case OwnName::CaseOnly:
             return ChangeLetterCase(paths);
         case OwnName::Taken:
-            return false;
+            return {MoveOutcome::TargetExists, ERROR_ALREADY_EXISTS};
         case OwnName::No:
             break;
         }
         if (::MoveFileExW(paths.WideFrom.c_str(), paths.WideTo.c_str(), NoReplace)) {
-            return true;
+            return Success();
         }
-        return ::GetLastError() == ERROR_NOT_SAME_DEVICE && MoveAcrossVolumes(paths);
+        const DWORD error = ::GetLastError();
+        return error == ERROR_NOT_SAME_DEVICE ? MoveAcrossVolumes(paths) : Failure(paths, error);
     } catch (...) {
-        return false;  // out of memory: the move counts as failed
+        return {MoveOutcome::Failed, ERROR_NOT_ENOUGH_MEMORY};  // the move counts as failed
     }
 }
 

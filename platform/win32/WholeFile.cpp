@@ -13,15 +13,13 @@ namespace sonikor::platform {
 bool ReplaceFileContents(const std::string& path, std::string_view content) noexcept
 {
     try {
-        const std::size_t nameStart = win32::NameStart(path);
         const std::wstring target = win32::Widen(path);
-        const std::wstring folderPrefix = win32::Widen(std::string_view(path).substr(0, nameStart));
         std::wstring temporary;
-        win32::Handle file(win32::CreateTemporary(folderPrefix, win32::Widen(path.substr(nameStart)), temporary));
+        win32::Handle file(win32::CreateTemporary(win32::Widen(FolderPart(path)), temporary));
         if (!file.IsValid()) {
             return false;
         }
-        bool ok = win32::WriteAll(file.Get(), content.data(), content.size()) && ::FlushFileBuffers(file.Get());
+        bool ok = win32::WriteAll(file.Get(), content) == 0 && ::FlushFileBuffers(file.Get());
         ok = file.Close() && ok;
         // Replacing is right for this one file: it is our own settings file, rewritten whole.
         if (!ok || !::MoveFileExW(temporary.c_str(), target.c_str(),
@@ -72,23 +70,6 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
     } catch (...) {
         content.clear();
         return false;
-    }
-}
-
-std::string ExecutablePath()
-{
-    // The result doesn't say whether it was cut short, so grow until it leaves room.
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return win32::Narrow(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
     }
 }
 

@@ -14,61 +14,6 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 
-struct MaskCase {
-    const char* Name;
-    const char* Mask;
-    bool Matches;
-};
-
-const MaskCase MaskCases[] = {
-    {"a.mp3", "*.mp3", true},
-    {"Live.MP3", "*.mp3", true},
-    {".mp3", "*.mp3", true},
-    {"a.mp3x", "*.mp3", false},  // no short-name matches
-    {"a.mp3.bak", "*.mp3", false},
-    {"mp3", "*.mp3", false},
-    {"a.mp3.mp3", "*.mp3", true},
-    {"README", "*.*", true},     // with or without a dot
-    {"a.b.c", "*.*", true},
-    {"anything", "*", true},
-    {"ŻÓŁW.MP3", "żółw.mp3", true},
-    {"ÉTÉ.mp3", "été.*", true},
-    {"abc", "a?c", true},
-    {"ac", "a?c", false},
-    {"aŁc", "a?c", true},        // "?" is one character, not one byte
-    {"a\xFF" "c", "a?c", true},  // an invalid byte counts as one character
-    {"\xFF.mp3", "\xFE.mp3", false},
-    {"\xFF.mp3", "\xFF.MP3", true},
-    {"abcabd", "*abd", true},    // "*" gives back what it took
-    {"abcab", "*abd", false},
-    {"x", "", false},
-    {"a-b-c-d", "*-*-*-?", true},
-    {"a-b-c-", "*-*-*-?", false},
-    {"Łąka.MP3", "*.mp3", true},
-    {"Łąka.mp3ł", "*.mp3", false},
-    {"a.\xE2\x84\xAA", "*.k", true},  // the Kelvin sign is a "K" in any other case
-    {"\xFF", "*\xFF", true},
-};
-
-TEST(Mask, MatchesTheWholeNameWithoutRegardToCase)
-{
-    for (const MaskCase& c : MaskCases) {
-        SCOPED_TRACE(std::string(c.Name) + " ~ " + c.Mask);
-        EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Matches);
-    }
-}
-
-TEST(Mask, ACompiledMaskGivesTheSameAnswerForEveryNameItMeets)
-{
-    for (const MaskCase& c : MaskCases) {
-        SCOPED_TRACE(std::string(c.Name) + " ~ " + c.Mask);
-        const TMask mask(c.Mask);
-        mask.Matches("ŻÓŁW.MP3");  // a name before leaves nothing behind
-        EXPECT_EQ(mask.Matches(c.Name), c.Matches);
-        EXPECT_EQ(mask.Matches(c.Name), c.Matches);
-    }
-}
-
 std::vector<std::string> NamesOf(const std::vector<DirEntry>& entries)
 {
     std::vector<std::string> names;

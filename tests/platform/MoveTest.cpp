@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/Syscalls.h"
+#include "platform/Move.h"
+#include "platform/posix/Syscalls.h"
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
 
@@ -228,7 +228,7 @@ TEST_F(Move, RenamesWithinItsFolder)
 {
     WriteFile(a, "A");
     const ino_t inode = StatOf(a).st_ino;
-    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
     EXPECT_EQ(ReadFile(b), "A");
     EXPECT_EQ(StatOf(b).st_ino, inode);
@@ -238,7 +238,7 @@ TEST_F(Move, MovesIntoAnotherFolderOfTheSameFileSystem)
 {
     WriteFile(a, "A");
     WriteFile(dir / "out/keep", "");
-    EXPECT_TRUE(MoveFileNoReplace(a, dir / "out/A - T.mp3"));
+    EXPECT_TRUE(MoveFileNoReplace(a, dir / "out/A - T.mp3").Moved());
     EXPECT_FALSE(Exists(a));
     EXPECT_EQ(ReadFile(dir / "out/A - T.mp3"), "A");
 }
@@ -248,21 +248,21 @@ TEST_F(Move, NeverReplacesAnExistingFile)
     WriteFile(a, "old contents");
     WriteFile(b, "someone else's file");
     const auto before = test::Manifest(dir.Path());
-    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(test::Manifest(dir.Path()), before);
 }
 
 TEST_F(Move, CreatesNoFolder)
 {
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, dir / "missing/b.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(a, dir / "missing/b.mp3").Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
     EXPECT_EQ(ReadFile(a), "A");
 }
 
 TEST_F(Move, FailsWhenTheSourceIsGone)
 {
-    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
     EXPECT_FALSE(Exists(b));
 }
 
@@ -273,7 +273,7 @@ TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
     const struct stat before = StatOf(a);
     for (const std::string& to : {a, dir / "./a.mp3", dir / "sub/../a.mp3", dir.Path() + "//a.mp3"}) {
         SCOPED_TRACE(to);
-        EXPECT_TRUE(MoveFileNoReplace(a, to));
+        EXPECT_TRUE(MoveFileNoReplace(a, to).Moved());
         const struct stat after = StatOf(a);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
@@ -286,14 +286,14 @@ TEST_F(Move, OntoAnotherLinkOfTheSameFileFails)
     WriteFile(a, "A");
     std::filesystem::create_directory(dir / "other");
     ASSERT_EQ(::link(a.c_str(), (dir / "other/a.mp3").c_str()), 0);
-    EXPECT_FALSE(MoveFileNoReplace(a, dir / "other/a.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(a, dir / "other/a.mp3").Moved());
     EXPECT_TRUE(Exists(a));
 }
 
 TEST_F(Move, ChangesOnlyTheLetterCase)
 {
     WriteFile(a, "A");
-    EXPECT_TRUE(MoveFileNoReplace(a, dir / "A.MP3"));
+    EXPECT_TRUE(MoveFileNoReplace(a, dir / "A.MP3").Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"A.MP3"});
 }
 
@@ -301,7 +301,7 @@ TEST_F(Move, KeepsTheNameBytesExactly)
 {
     const std::string odd = dir / "\xFF\x01 line\nbreak.mp3";
     WriteFile(odd, "A");
-    EXPECT_TRUE(MoveFileNoReplace(odd, dir / "Zażółć \xFE.mp3"));
+    EXPECT_TRUE(MoveFileNoReplace(odd, dir / "Zażółć \xFE.mp3").Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Zażółć \xFE.mp3"});
 }
 
@@ -342,7 +342,7 @@ TEST_F(MoveAcross, CopiesKeepingModeAndTimesThenRemovesTheSource)
     const timespec times[2] = {{1000000000, 5}, {1200000000, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, from.c_str(), times, 0), 0);
 
-    EXPECT_TRUE(MoveFileNoReplace(from, b));
+    EXPECT_TRUE(MoveFileNoReplace(from, b).Moved());
     EXPECT_FALSE(Exists(from));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
     EXPECT_EQ(ReadFile(b), contents);
@@ -357,7 +357,7 @@ TEST_F(MoveAcross, NeverReplacesAnExistingFileAndLeavesNoTemporary)
     const std::string from = shm + "/a.mp3";
     WriteFile(from, "new");
     WriteFile(b, "existing");
-    EXPECT_FALSE(MoveFileNoReplace(from, b));
+    EXPECT_FALSE(MoveFileNoReplace(from, b).Moved());
     EXPECT_EQ(ReadFile(from), "new");
     EXPECT_EQ(ReadFile(b), "existing");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
@@ -367,7 +367,7 @@ TEST_F(MoveAcross, CreatesNoFolder)
 {
     const std::string from = shm + "/a.mp3";
     WriteFile(from, "new");
-    EXPECT_FALSE(MoveFileNoReplace(from, dir / "missing/b.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(from, dir / "missing/b.mp3").Moved());
     EXPECT_EQ(ReadFile(from), "new");
     EXPECT_TRUE(Names(dir.Path()).empty());
 }
@@ -380,7 +380,7 @@ TEST_F(MoveAcross, ADiskTooSmallLeavesTheSourceWholeAndNoPartialFile)
         GTEST_SKIP() << "can't mount a small tmpfs (needs root): " << std::strerror(errno);
     }
     WriteFile(a, Bytes(400 * 1024));
-    const bool moved = MoveFileNoReplace(a, small + "/a.mp3");
+    const bool moved = MoveFileNoReplace(a, small + "/a.mp3").Moved();
     const std::vector<std::string> left = Names(small);
     ::umount(small.c_str());
     EXPECT_FALSE(moved);
@@ -396,15 +396,15 @@ TEST_F(Move, WithoutTheNoReplaceFlagLinksThenUnlinks)
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
     WriteFile(dir / "c.mp3", "C");
-    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
     EXPECT_GT(faults.LinkCalls, 0);
     EXPECT_EQ(ReadFile(b), "A");
     EXPECT_FALSE(Exists(a));
 
-    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3").Moved());
     EXPECT_EQ(ReadFile(b), "A");
     EXPECT_EQ(ReadFile(dir / "c.mp3"), "C");
-    EXPECT_TRUE(MoveFileNoReplace(b, b));
+    EXPECT_TRUE(MoveFileNoReplace(b, b).Moved());
     EXPECT_EQ(faults.Renames, 0);
 }
 
@@ -415,16 +415,16 @@ TEST_F(Move, WithoutLinksRenamesOntoAReservedName)
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
     WriteFile(dir / "c.mp3", "C");
-    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(faults.ExclusiveOpens, 1);
     EXPECT_EQ(faults.Renames, 1);
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"b.mp3", "c.mp3"}));
     EXPECT_EQ(ReadFile(b), "A");
 
-    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3").Moved());
     EXPECT_EQ(faults.Renames, 1);  // the taken name was never renamed onto
     EXPECT_EQ(ReadFile(dir / "c.mp3"), "C");
-    EXPECT_TRUE(MoveFileNoReplace(b, b));
+    EXPECT_TRUE(MoveFileNoReplace(b, b).Moved());
     EXPECT_EQ(ReadFile(b), "A");
 }
 
@@ -435,7 +435,7 @@ TEST_F(Move, AFailedRenameOntoTheReservationRemovesIt)
     faults.RenameErrno = EACCES;
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
 }
 
@@ -459,12 +459,12 @@ TEST_F(Move, OnACaseInsensitiveFileSystemChangesTheCaseThroughATemporaryName)
         WriteFile(folder / "other.mp3", "O");
         const ino_t inode = StatOf(folder / "żółw.mp3").st_ino;
 
-        EXPECT_TRUE(MoveFileNoReplace(folder / "żółw.mp3", folder / "ŻÓŁW.mp3"));
+        EXPECT_TRUE(MoveFileNoReplace(folder / "żółw.mp3", folder / "ŻÓŁW.mp3").Moved());
         EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"other.mp3", "ŻÓŁW.mp3"}));
         EXPECT_EQ(StatOf(folder / "ŻÓŁW.mp3").st_ino, inode);
 
-        EXPECT_TRUE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "ŻÓŁW.mp3"));
-        EXPECT_FALSE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "OTHER.mp3"));
+        EXPECT_TRUE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "ŻÓŁW.mp3").Moved());
+        EXPECT_FALSE(MoveFileNoReplace(folder / "ŻÓŁW.mp3", folder / "OTHER.mp3").Moved());
         EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"other.mp3", "ŻÓŁW.mp3"}));
         EXPECT_EQ(ReadFile(folder / "other.mp3"), "O");
     }
@@ -476,7 +476,7 @@ TEST_F(Move, ShortWritesStillCopyEverything)
     faults.WriteChunk = 1000;
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, Bytes(200 * 1024 + 3));
-    EXPECT_TRUE(MoveFileNoReplace(a, b));
+    EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
     EXPECT_EQ(ReadFile(b), Bytes(200 * 1024 + 3));
 }
@@ -509,7 +509,7 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         faults.CrossDeviceFrom = from;
         fault.Set(faults);
         ScopedSyscalls fake(FakeSyscalls());
-        EXPECT_FALSE(MoveFileNoReplace(from, folder / "out/b.mp3"));
+        EXPECT_FALSE(MoveFileNoReplace(from, folder / "out/b.mp3").Moved());
         EXPECT_EQ(ReadFile(from), contents);
         EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
     }
@@ -521,7 +521,7 @@ TEST_F(Move, ASourceThatCantBeRemovedAfterTheCopyFailsTheMoveAndKeepsBoth)
     faults.UnlinkRefused = a;
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(ReadFile(a), "A");
     EXPECT_EQ(ReadFile(b), "A");
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
@@ -532,7 +532,7 @@ TEST_F(Move, CopiesOnlyRegularFiles)
     faults.CrossDeviceFrom = a;
     ScopedSyscalls fake(FakeSyscalls());
     ASSERT_EQ(::mkfifo(a.c_str(), 0644), 0);  // would block a reader that waits for a writer
-    EXPECT_FALSE(MoveFileNoReplace(a, b));
+    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
 }
 

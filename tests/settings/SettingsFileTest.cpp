@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/Syscalls.h"
+#include "platform/posix/Syscalls.h"
 #include "settings/IniFile.h"
 #include "tests/support/TempDir.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
+#include "platform/Move.h"
 #include "platform/win32/WideText.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/WindowsSupport.h"
@@ -40,7 +41,7 @@ TEST_F(Move, NeverReplacesAndCreatesNoFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.From) + " -> " + c.To);
-        EXPECT_EQ(MoveFileNoReplace(dir / c.From, dir / c.To), c.Moves);
+        EXPECT_EQ(MoveFileNoReplace(dir / c.From, dir / c.To).Moved(), c.Moves);
     }
     EXPECT_EQ(test::ReadFile(dir / "b.mp3"), "content of b");
     EXPECT_EQ(test::ReadFile(dir / "c.mp3"), "content of a");
@@ -56,7 +57,7 @@ TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ::GetFileTime(file, nullptr, nullptr, &before);
     ::CloseHandle(file);
-    EXPECT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / "a.mp3"));
+    EXPECT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / "a.mp3").Moved());
     EXPECT_EQ(test::ReadFile(dir / "a.mp3"), "content of a");
     EXPECT_EQ(test::Names(dir.Path()).size(), 2u);
 }
@@ -64,9 +65,9 @@ TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
 TEST_F(Move, AChangeOfLetterCaseOnlyRenamesTheFile)
 {
     const std::string upper = "\xC5\x81\xC4\x84KA.MP3";  // "ŁĄKA.MP3"
-    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / upper));
-    ASSERT_TRUE(MoveFileNoReplace(dir / upper, dir / "\xC5\x82\xC4\x85ka.mp3"));
-    ASSERT_TRUE(MoveFileNoReplace(dir / "\xC5\x82\xC4\x85ka.mp3", dir / "A.mp3"));
+    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / upper).Moved());
+    ASSERT_TRUE(MoveFileNoReplace(dir / upper, dir / "\xC5\x82\xC4\x85ka.mp3").Moved());
+    ASSERT_TRUE(MoveFileNoReplace(dir / "\xC5\x82\xC4\x85ka.mp3", dir / "A.mp3").Moved());
     std::vector<std::string> names = test::Names(dir.Path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A.mp3", "b.mp3"}));
@@ -78,7 +79,7 @@ TEST_F(Move, AHardLinkOfTheFileIsATakenName)
     if (!::CreateHardLinkW(Widen(dir / "link.mp3").c_str(), Widen(dir / "a.mp3").c_str(), nullptr)) {
         GTEST_SKIP() << "this file system makes no hard links";
     }
-    EXPECT_FALSE(MoveFileNoReplace(dir / "a.mp3", dir / "link.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(dir / "a.mp3", dir / "link.mp3").Moved());
     EXPECT_TRUE(test::Exists(dir / "a.mp3"));
 }
 
@@ -113,13 +114,13 @@ TEST_F(Move, AcrossVolumesCopiesThenRemovesTheSource)
         GTEST_SKIP() << "no folder on another volume (set SONIKOR_OTHER_VOLUME)";
     }
     const std::string target = other + "\\sonikor-move-" + std::to_string(::GetCurrentProcessId()) + ".mp3";
-    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", target));
+    ASSERT_TRUE(MoveFileNoReplace(dir / "a.mp3", target).Moved());
     EXPECT_FALSE(test::Exists(dir / "a.mp3"));
     EXPECT_EQ(test::ReadFile(target), "content of a");
 
     // Back onto a taken name: refused, both files whole, no temporary file left.
     test::WriteFile(dir / "a.mp3", "new a");
-    EXPECT_FALSE(MoveFileNoReplace(target, dir / "a.mp3"));
+    EXPECT_FALSE(MoveFileNoReplace(target, dir / "a.mp3").Moved());
     EXPECT_EQ(test::ReadFile(dir / "a.mp3"), "new a");
     EXPECT_EQ(test::ReadFile(target), "content of a");
     EXPECT_EQ(test::Names(dir.Path()).size(), 2u);

@@ -1,13 +1,17 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 #include "platform/Mask.h"
 #include "platform/Text.h"
+#include "platform/posix/Syscalls.h"
 
 namespace sonikor::platform {
 namespace {
@@ -25,7 +29,7 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
     struct stat info {};
     bool haveInfo = false;
     if (type == DT_UNKNOWN) {
-        if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (Sys().Fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return attributes;  // vanished meanwhile: listed as a plain file
         }
         haveInfo = true;
@@ -35,7 +39,7 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
         // A link to a folder carries the folder bit as well, so the search never enters it.
         struct stat target {};
         attributes |= AttrLink;
-        if (::fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+        if (Sys().Fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
             attributes |= AttrDirectory;
         }
         return attributes;
@@ -46,7 +50,7 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
     if (type != DT_DIR && fileReadOnly == FileReadOnly::NotAsked) {
         return attributes;
     }
-    if (haveInfo || ::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (haveInfo || Sys().Fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         attributes |= ReadOnlyBit(info);
     }
     return attributes;
@@ -98,19 +102,20 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
 {
     std::vector<DirEntry> entries;
     // opendir rather than open and fdopendir: two calls fewer a folder.
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = Sys().Opendir(folder.c_str());
     if (dir == nullptr) {
         return entries;
     }
     const int dirFd = ::dirfd(dir);
     const TMask compiled(mask);
-    while (const dirent* entry = ::readdir(dir)) {
+    // A listing that breaks off halfway keeps what it read until then, as the end of it would.
+    while (const dirent* entry = Sys().Readdir(dir)) {
         if (IsDot(entry->d_name) || !compiled.Matches(entry->d_name)) {
             continue;
         }
         entries.push_back({entry->d_name, AttributesOf(dirFd, *entry, fileReadOnly)});
     }
-    ::closedir(dir);
+    Sys().Closedir(dir);
 
     SortAsCaseInsensitive(entries);
     return entries;
@@ -119,13 +124,50 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
 bool IsExistingFolder(const std::string& path) noexcept
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return Sys().Stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsExistingFile(const std::string& path) noexcept
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return Sys().Stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string ExecutablePath()
+{
+    // readlink doesn't say whether it truncated, so grow until the result leaves room.
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = Sys().Readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        if (Sys().Getcwd(buffer.data(), buffer.size()) != nullptr) {
+            return std::string(buffer.data());
+        }
+        if (errno != ERANGE) {
+            return ".";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string SystemErrorText(int error)
+{
+    char buffer[256] = {};
+    // The GNU strerror_r gives its text back, which may or may not be the buffer.
+    return std::string(::strerror_r(error, buffer, sizeof buffer));
 }
 
 }  // namespace sonikor::platform

@@ -1,8 +1,9 @@
-#include "platform/Syscalls.h"
+#include "platform/posix/Syscalls.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@ namespace sonikor::platform {
 namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int RealOpenAt(int dirFd, const char* path, int flags, mode_t mode) { return ::openat(dirFd, path, flags, mode); }
 
 int RealRenameat2(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags)
 {
@@ -18,9 +18,13 @@ int RealRenameat2(int oldDirFd, const char* oldPath, int newDirFd, const char* n
     return static_cast<int>(::syscall(SYS_renameat2, oldDirFd, oldPath, newDirFd, newPath, flags));
 }
 
+pid_t RealGetpid() { return ::getpid(); }
+
 constexpr Syscalls Real = {
-    RealOpen, RealOpenAt, ::read, ::write, ::fsync, ::close, RealRenameat2, ::rename, ::link, ::unlink,
-    ::fstat, ::lstat, ::fchmod, ::futimens,
+    RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::futimens,
+    ::stat, ::lstat, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
+    ::opendir, ::readdir, ::closedir,
+    ::getrandom, ::clock_gettime, RealGetpid,
 };
 
 Syscalls current = Real;

@@ -1,0 +1,76 @@
+#include "platform/posix/FileOps.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <time.h>
+
+#include "platform/posix/Syscalls.h"
+
+namespace sonikor::platform::posix {
+
+int WriteAll(int fd, std::string_view data) noexcept
+{
+    while (!data.empty()) {
+        const ssize_t written = Sys().Write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return errno;
+        }
+        if (written == 0) {
+            return ENOSPC;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+std::string TemporaryName()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t bits = 0;
+    if (Sys().Getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        timespec now {};
+        Sys().ClockGettime(CLOCK_REALTIME, &now);
+        bits = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+               (static_cast<std::uint64_t>(Sys().Getpid()) << 48);
+    }
+    bits ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string name = ".sonikor-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name.push_back(hex[(bits >> shift) & 0xF]);
+    }
+    return name + ".tmp";
+}
+
+int CreateTemporary(std::string_view folderPrefix, mode_t mode, std::string& path)
+{
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        path.assign(folderPrefix);
+        path += TemporaryName();
+        const int fd = Sys().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int FlushFolder(const std::string& folder) noexcept
+{
+    const int fd = Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = (Sys().Fsync(fd) == 0 || errno == EINVAL) ? 0 : errno;
+    Sys().Close(fd);
+    return error;
+}
+
+}  // namespace sonikor::platform::posix

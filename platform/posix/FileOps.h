@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+// What the move and the whole-file replacement share: one rule each for writing, for naming a
+// temporary file and for flushing a folder. Errors come back as errno values, 0 for success.
+namespace sonikor::platform::posix {
+
+// Writes all of data, retrying short writes and interruptions; a write that makes no progress
+// counts as a full disk (ENOSPC).
+int WriteAll(int fd, std::string_view data) noexcept;
+
+// A fresh hidden name, ".sonikor-" and 16 hex digits ".tmp": random, with a counter mixed in so
+// that no two names of one process are alike. The exclusive create or the no-replace rename that
+// uses it still refuses a clash, and the caller then asks for another.
+std::string TemporaryName();
+inline constexpr int TemporaryNameAttempts = 100;
+
+// Creates a new file under a temporary name in the folder part folderPrefix (exclusively, so
+// that nobody else's file is ever opened); its descriptor, with its path in path, or -1 with
+// errno set.
+int CreateTemporary(std::string_view folderPrefix, mode_t mode, std::string& path);
+
+// Flushes a folder's entries so that a rename in it survives a crash; 0 or the errno. A file
+// system that has nothing to flush for a folder (EINVAL) counts as flushed.
+int FlushFolder(const std::string& folder) noexcept;
+
+}  // namespace sonikor::platform::posix

@@ -1,0 +1,283 @@
+#include "platform/Move.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/stat.h>
+
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "platform/posix/FileOps.h"
+#include "platform/posix/Syscalls.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace sonikor::platform {
+namespace {
+
+// Every step below refuses an existing target atomically; nothing is ever checked first and then
+// renamed, so a file that appears meanwhile is never replaced.
+
+MoveResult Success() { return {MoveOutcome::Moved, 0}; }
+
+// What a failed step's errno means to the user. ENOENT and ENOTDIR name either path, so the
+// caller tells them apart (SourceOrFolderMissing).
+MoveResult FailureOf(int error)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+        return {MoveOutcome::TargetExists, error};
+    case ENOENT:
+    case ENOTDIR:
+        return {MoveOutcome::TargetFolderMissing, error};
+    case ENAMETOOLONG:
+        return {MoveOutcome::NameTooLong, error};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {MoveOutcome::PermissionDenied, error};
+    case ENOSPC:
+    case EDQUOT:
+        return {MoveOutcome::NoSpace, error};
+    case EINVAL:
+    case EILSEQ:
+        return {MoveOutcome::InvalidName, error};
+    default:
+        return {MoveOutcome::Failed, error};
+    }
+}
+
+// A missing path after a rename: the source when it is gone (a link counts as there), else the
+// new path's folder.
+MoveResult SourceOrFolderMissing(const std::string& from, int error)
+{
+    struct stat info {};
+    if (Sys().Lstat(from.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return {MoveOutcome::SourceMissing, error};
+    }
+    return {MoveOutcome::TargetFolderMissing, error};
+}
+
+MoveResult RenameFailure(const std::string& from, int error)
+{
+    return error == ENOENT || error == ENOTDIR ? SourceOrFolderMissing(from, error) : FailureOf(error);
+}
+
+// Reserves the new name with an exclusive create and renames onto the reservation: for file
+// systems that refuse both the no-replace flag and hard links.
+int RenameOntoReservation(const char* from, const char* to)
+{
+    const int fd = Sys().Open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    Sys().Close(fd);
+    if (Sys().Rename(from, to) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    Sys().Unlink(to);
+    return error;
+}
+
+// Renames without ever replacing; 0 or the errno of the failure (EEXIST: the name is taken).
+int RenameNoReplace(const char* from, const char* to)
+{
+    if (Sys().Renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS) {
+        return error;
+    }
+    // The file system refuses the flag (NFS, FUSE): a hard link fails on an existing name too.
+    if (Sys().Link(from, to) == 0) {
+        if (Sys().Unlink(from) == 0) {
+            return 0;
+        }
+        error = errno;
+        Sys().Unlink(to);
+        return error;
+    }
+    error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) {
+        return error;
+    }
+    return RenameOntoReservation(from, to);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// "/." makes a link to a folder count as the folder it leads to.
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    struct stat infoA {};
+    struct stat infoB {};
+    return Sys().Lstat((ContainingFolder(a) + "/.").c_str(), &infoA) == 0 &&
+           Sys().Lstat((ContainingFolder(b) + "/.").c_str(), &infoB) == 0 && SameFile(infoA, infoB);
+}
+
+// A case-insensitive file system sees the new name as taken by the file itself: step aside to a
+// temporary name, then take the new one, both without replacing.
+MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
+{
+    for (int attempt = 0; attempt < posix::TemporaryNameAttempts; ++attempt) {
+        const std::string temporary = std::string(FolderPart(from)) + posix::TemporaryName();
+        const int aside = RenameNoReplace(from.c_str(), temporary.c_str());
+        if (aside == EEXIST) {
+            continue;
+        }
+        if (aside != 0) {
+            return RenameFailure(from, aside);
+        }
+        const int error = RenameNoReplace(temporary.c_str(), to.c_str());
+        if (error == 0) {
+            return Success();
+        }
+        // Back to the old name; should even that fail, the file is whole under the temporary one.
+        const int back = RenameNoReplace(temporary.c_str(), from.c_str());
+        return FailureOf(back == 0 ? error : back);
+    }
+    return {MoveOutcome::Failed, EEXIST};
+}
+
+// The new name is taken. It is still a success when it is taken by the file itself: its own path
+// (nothing to do), or a letter-case change on a file system that ignores case.
+MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
+{
+    struct stat source {};
+    struct stat target {};
+    const MoveResult taken = {MoveOutcome::TargetExists, EEXIST};
+    if (Sys().Lstat(from.c_str(), &source) != 0 || Sys().Lstat(to.c_str(), &target) != 0 ||
+        !SameFile(source, target) || !SameFolder(from, to)) {
+        return taken;
+    }
+    if (NamePart(from) == NamePart(to)) {
+        return Success();
+    }
+    // Another name of the same file (a hard link) is a taken name, not a case change.
+    return EqualsIgnoreCase(NamePart(from), NamePart(to)) ? ChangeLetterCase(from, to) : taken;
+}
+
+// Copies source to target until the end of the source; 0 or the errno of the failed step. A read
+// error is never taken for the end of the file.
+int CopyContents(int source, int target)
+{
+    constexpr std::size_t ChunkSize = 128 * 1024;
+    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    for (;;) {
+        const ssize_t got = Sys().Read(source, chunk.get(), ChunkSize);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return errno;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        if (const int error = posix::WriteAll(target, std::string_view(chunk.get(), static_cast<std::size_t>(got)))) {
+            return error;
+        }
+    }
+}
+
+// Copies source into a new exclusive temporary file in the target's folder, flushed and closed;
+// 0 with its path in temporary, or the errno of the failed step (nothing is then left behind).
+int CopyToTemporary(int source, const struct stat& info, const std::string& to, std::string& temporary)
+{
+    const int target = posix::CreateTemporary(FolderPart(to), 0600, temporary);
+    if (target < 0) {
+        return errno;
+    }
+    int error = CopyContents(source, target);
+    if (error == 0) {
+        // Kept where the target can hold them: a FAT stick can't store every mode, and that is
+        // no reason to refuse the move.
+        Sys().Fchmod(target, info.st_mode & 07777);
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        Sys().Futimens(target, times);
+        if (Sys().Fsync(target) != 0) {
+            error = errno;
+        }
+    }
+    if (Sys().Close(target) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        Sys().Unlink(temporary.c_str());
+    }
+    return error;
+}
+
+// Another file system: copy, name the copy, flush, and only then remove the source.
+MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
+{
+    const int source = Sys().Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (source < 0) {
+        const int error = errno;
+        return error == ELOOP ? MoveResult{MoveOutcome::NotAFile, error} : RenameFailure(from, error);
+    }
+    struct stat info {};
+    std::string temporary;
+    int error = 0;
+    if (Sys().Fstat(source, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        Sys().Close(source);
+        return {MoveOutcome::NotAFile, 0};
+    } else {
+        error = CopyToTemporary(source, info, to, temporary);
+    }
+    Sys().Close(source);
+    if (error != 0) {
+        return FailureOf(error);
+    }
+    if (const int renamed = RenameNoReplace(temporary.c_str(), to.c_str())) {
+        Sys().Unlink(temporary.c_str());
+        return FailureOf(renamed);
+    }
+    if (const int flushed = posix::FlushFolder(ContainingFolder(to))) {
+        Sys().Unlink(to.c_str());  // our own copy; the source is still whole
+        return FailureOf(flushed);
+    }
+    // When the source can't be removed the user keeps both files.
+    if (Sys().Unlink(from.c_str()) != 0) {
+        return {MoveOutcome::BothKept, errno};
+    }
+    return Success();
+}
+
+bool HasZeroByte(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+}  // namespace
+
+MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
+{
+    // A zero byte would end the name early at the system call and move the file somewhere else.
+    if (HasZeroByte(from) || HasZeroByte(to)) {
+        return {MoveOutcome::InvalidName, EINVAL};
+    }
+    try {
+        const int error = RenameNoReplace(from.c_str(), to.c_str());
+        switch (error) {
+        case 0:
+            return Success();
+        case EEXIST:
+            return MoveOntoTakenName(from, to);
+        case EXDEV:
+            return MoveAcrossFileSystems(from, to);
+        default:
+            return RenameFailure(from, error);
+        }
+    } catch (...) {
+        return {MoveOutcome::Failed, ENOMEM};  // out of memory: the move counts as failed
+    }
+}
+
+}  // namespace sonikor::platform

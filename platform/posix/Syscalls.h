@@ -1,0 +1,63 @@
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+namespace sonikor::platform {
+
+// Every system call of this platform layer, behind one table so that tests can make any of them
+// fail on purpose (a refused flag, a full disk halfway through a copy, a listing or a read that
+// breaks off). The table is read on every call: an indirect call costs nothing beside the call
+// into the kernel.
+struct Syscalls {
+    // Files.
+    int (*Open)(const char* path, int flags, mode_t mode);
+    ssize_t (*Read)(int fd, void* buffer, size_t count);
+    ssize_t (*Pread)(int fd, void* buffer, size_t count, off_t offset);
+    ssize_t (*Write)(int fd, const void* buffer, size_t count);
+    int (*Fsync)(int fd);
+    int (*Close)(int fd);
+    int (*Fstat)(int fd, struct stat* info);
+    int (*Fchmod)(int fd, mode_t mode);
+    int (*Futimens)(int fd, const struct timespec times[2]);
+    // Names.
+    int (*Stat)(const char* path, struct stat* info);
+    int (*Lstat)(const char* path, struct stat* info);
+    int (*Fstatat)(int dirFd, const char* name, struct stat* info, int flags);
+    int (*Renameat2)(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
+    int (*Rename)(const char* oldPath, const char* newPath);
+    int (*Link)(const char* oldPath, const char* newPath);
+    int (*Unlink)(const char* path);
+    ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
+    char* (*Realpath)(const char* path, char* resolved);  // a malloc'ed result for resolved = nullptr
+    char* (*Getcwd)(char* buffer, size_t size);
+    // Folders.
+    DIR* (*Opendir)(const char* path);
+    struct dirent* (*Readdir)(DIR* dir);  // nullptr at the end; errno set too on an error
+    int (*Closedir)(DIR* dir);
+    // The process and its sources of unique names.
+    ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);
+    int (*ClockGettime)(clockid_t clock, struct timespec* now);
+    pid_t (*Getpid)();
+};
+
+// The table in use; the real system calls unless a test replaced them.
+Syscalls& Sys() noexcept;
+// The real system calls.
+const Syscalls& RealSyscalls() noexcept;
+
+// Replaces the table for its lifetime (tests only).
+class ScopedSyscalls {
+public:
+    explicit ScopedSyscalls(const Syscalls& replacement) noexcept;
+    ~ScopedSyscalls();
+    ScopedSyscalls(const ScopedSyscalls&) = delete;
+    ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
+
+private:
+    Syscalls saved;
+};
+
+}  // namespace sonikor::platform

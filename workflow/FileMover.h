@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace sonikor {
+
+// Performs (or, for a dry run, foretells) one move of a rename run.
+class IFileMover {
+public:
+    virtual ~IFileMover() = default;
+    // True when the file got its new name; otherwise reason says why, in the user's words.
+    virtual bool Move(const std::string& from, const std::string& to, std::string& reason) = 0;
+};
+
+// The reasons a row stays in the list, as the companion prints them.
+inline constexpr const char* ReasonNoSuggestion = "no suggestion";
+inline constexpr const char* ReasonInvalidName = "invalid name";
+inline constexpr const char* ReasonSourceMissing = "source missing";
+inline constexpr const char* ReasonFolderMissing = "folder missing";
+inline constexpr const char* ReasonTargetExists = "target exists";
+inline constexpr const char* ReasonNameTooLong = "name too long";
+inline constexpr const char* ReasonPermissionDenied = "permission denied";
+inline constexpr const char* ReasonNoSpace = "no space on the target";
+inline constexpr const char* ReasonNotAFile = "not a regular file";
+inline constexpr const char* ReasonSourceChanged = "source changed during the move";
+inline constexpr const char* ReasonBothKept = "source can't be removed: both files kept";
+// Followed by the system's own words and its error number: "move failed: Input/output error (5)".
+inline constexpr const char* ReasonMoveFailed = "move failed";
+
+}  // namespace sonikor
