@@ -26,8 +26,30 @@ namespace {
 enum FrameIndex : std::size_t { TitleFrame, ArtistFrame, AlbumFrame, TrackFrame, YearFrame, GenreFrame, CommentFrame };
 
 constexpr std::uint8_t Utf16Encoding = 1;
+constexpr std::uint8_t Utf16BigEndianEncoding = 2;  // version 4
+constexpr std::uint8_t Utf8Encoding = 3;            // version 4
 // Encoding byte and three-byte language code in front of a comment's description.
 constexpr std::size_t CommentTextOffset = 4;
+
+// Tag header flags of versions 4 and 2.
+constexpr std::uint8_t TagUnsynchronised = 0x80;
+constexpr std::uint8_t ExtendedHeader = 0x40;      // version 4
+constexpr std::uint8_t Version2Compressed = 0x40;  // version 2: no scheme was ever defined
+// A version 4 frame's format flags, its second flag byte. Grouping puts a group byte in front
+// of the data, a data-length indicator four bytes of the size before unsynchronisation.
+constexpr std::uint8_t Grouped = 0x40;
+constexpr std::uint8_t Compressed = 0x08;
+constexpr std::uint8_t Encrypted = 0x04;
+constexpr std::uint8_t FrameUnsynchronised = 0x02;
+constexpr std::uint8_t DataLengthIndicator = 0x01;
+
+// Version 2 frames: a three-letter identifier and a 24-bit big-endian data size.
+constexpr std::size_t Version2FrameHeaderSize = 6;
+constexpr std::array<std::array<char, 3>, FrameIdCount> Version2FrameIds{{
+    {'T', 'T', '2'}, {'T', 'P', '1'}, {'T', 'A', 'L'}, {'T', 'R', 'K'}, {'T', 'Y', 'E'}, {'T', 'C', 'O'}, {'C', 'O', 'M'},
+}};
+constexpr std::array<char, 4> RecordingTimeId{'T', 'D', 'R', 'C'};
+constexpr std::size_t YearCharacters = 4;
 
 // Reads the tag through the analysed file.
 class FileSource {
@@ -77,6 +99,15 @@ private:
     std::uint64_t position = 0;
 };
 
+// Keeps the first count (at most FrameValueMaxRead) bytes of buffer as a frame's raw value,
+// with the zero bytes that stand for the rest of the value buffer.
+void KeepValue(std::string& slot, std::span<std::uint8_t> buffer, std::size_t count)
+{
+    const std::size_t kept = std::min(count + FrameValueZeroTail, FrameValueBufferSize);
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.begin() + static_cast<std::ptrdiff_t>(kept), 0);
+    slot.assign(reinterpret_cast<const char*>(buffer.data()), kept);
+}
+
 // Ten zero bytes: a step through the padding. A comparison of a fixed size, which the compiler
 // makes two loads instead of a loop over the bytes.
 bool AllZeroHeader(const std::uint8_t* bytes) noexcept
@@ -123,12 +154,10 @@ void Walk(Source& source, TagInfo& tag)
             // Read only up to the buffer's bound; the zero bytes kept after it stand for the rest
             // of the buffer.
             const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
-            const std::size_t kept = std::min(count + FrameValueZeroTail, value.size());
             if (source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
                 return;
             }
-            std::fill(value.begin() + static_cast<std::ptrdiff_t>(count), value.begin() + static_cast<std::ptrdiff_t>(kept), 0);
-            tag.FrameValues[index].assign(reinterpret_cast<const char*>(value.data()), kept);
+            KeepValue(tag.FrameValues[index], value, count);
         } else if (AllZeroHeader(header.data())) {
             // Padding: each further ten zero bytes would be a step that changes nothing, so pass
             // over the steps the bytes already read allow at once, without a read of their own:
@@ -149,9 +178,281 @@ void Walk(Source& source, TagInfo& tag)
     }
 }
 
-bool IsUtf16(std::string_view raw) noexcept
+// Frame identifiers are capital letters and digits; a zero byte where one begins is the padding.
+bool IsFrameIdByte(std::uint8_t b) noexcept { return (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
+
+// Whether a frame of a version 4 tag may end at position: at the tag's end, before the
+// identifier of another frame, or before padding (zero bytes up to a frame header's length or
+// the tag's end).
+template <typename Source>
+bool EndsAtAFrameBoundary(Source& source, std::int64_t position, std::int64_t tagEnd) noexcept
 {
-    return !raw.empty() && static_cast<std::uint8_t>(raw[0]) == Utf16Encoding;
+    if (position >= tagEnd) {
+        return position == tagEnd;
+    }
+    std::array<std::uint8_t, FrameHeaderSize> next{};
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(FrameHeaderSize, tagEnd - position));
+    if (!source.Seek(position) || source.Read(next.data(), want) != static_cast<std::int64_t>(want)) {
+        return false;
+    }
+    if (want >= 4 && std::all_of(next.begin(), next.begin() + 4, IsFrameIdByte)) {
+        return true;
+    }
+    return std::all_of(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(want), [](std::uint8_t b) { return b == 0; });
+}
+
+// A version 4 frame's data size. Some writers put plain 32-bit sizes there: a size whose bytes
+// can't be syncsafe is plain, and so is one whose syncsafe reading ends the frame nowhere that a
+// frame can end while the plain reading does.
+template <typename Source>
+std::uint32_t Version4FrameSize(Source& source, ByteSpan sizeBytes, std::int64_t dataStart, std::int64_t tagEnd) noexcept
+{
+    const std::uint32_t plain = BigEndian32(sizeBytes, 0);
+    std::uint32_t syncsafe = 0;
+    if (!SyncsafeValue(sizeBytes, syncsafe)) {
+        return plain;
+    }
+    if (syncsafe == plain || EndsAtAFrameBoundary(source, dataStart + syncsafe, tagEnd)) {
+        return syncsafe;
+    }
+    return EndsAtAFrameBoundary(source, dataStart + plain, tagEnd) ? plain : syncsafe;
+}
+
+// Where a version 4 frame's value goes: one of the seven, "TDRC", or nowhere.
+std::string* Version4Slot(TagInfo& tag, ByteSpan id) noexcept
+{
+    if (const std::size_t index = FrameIdIndex(id); index < FrameIdCount) {
+        return &tag.FrameValues[index];
+    }
+    return std::memcmp(id.data(), RecordingTimeId.data(), RecordingTimeId.size()) == 0 ? &tag.RecordingTime : nullptr;
+}
+
+// Version 4: syncsafe sizes (see Version4FrameSize), an extended header to skip, and flags per
+// frame. A frame's value is read from its data behind the group byte and the data-length
+// indicator, resynchronised when the frame or the whole tag says so; compressed and encrypted
+// frames are passed over. The walk stays inside the tag: it ends at the padding, at a header
+// that doesn't fit, and at a frame larger than what is left of the tag.
+template <typename Source>
+void WalkVersion4(Source& source, TagInfo& tag)
+{
+    const std::int64_t tagEnd = ComputeTagSize(tag);
+    std::int64_t position = static_cast<std::int64_t>(TagHeaderSize);
+    if (tag.Flags & ExtendedHeader) {
+        std::array<std::uint8_t, 4> sizeBytes{};
+        if (!source.Seek(position) || source.Read(sizeBytes.data(), sizeBytes.size()) != 4) {
+            return;
+        }
+        std::uint32_t size = 0;
+        if (!SyncsafeValue(sizeBytes, size)) {
+            size = BigEndian32(sizeBytes, 0);
+        }
+        // The size counts the whole extended header, its own four bytes included.
+        position += std::max<std::int64_t>(size, 4);
+    }
+    const bool allUnsynchronised = (tag.Flags & TagUnsynchronised) != 0;
+    // Stored bytes enough for a whole value even when every other byte is a dropped zero.
+    std::array<std::uint8_t, 2 * FrameValueMaxRead> value;  // filled before each use
+    while (position + static_cast<std::int64_t>(FrameHeaderSize) <= tagEnd) {
+        std::array<std::uint8_t, FrameHeaderSize> header{};
+        if (!source.Seek(position) ||
+            source.Read(header.data(), header.size()) != static_cast<std::int64_t>(header.size()) || header[0] == 0) {
+            return;
+        }
+        const std::int64_t dataStart = position + static_cast<std::int64_t>(FrameHeaderSize);
+        const std::uint32_t dataSize = Version4FrameSize(source, ByteSpan(header).subspan(4, 4), dataStart, tagEnd);
+        if (dataStart + dataSize > tagEnd) {
+            return;
+        }
+        const std::uint8_t format = header[9];
+        std::string* slot = Version4Slot(tag, ByteSpan(header).first(4));
+        const std::int64_t prefix = ((format & Grouped) ? 1 : 0) + ((format & DataLengthIndicator) ? 4 : 0);
+        if (slot && (format & (Compressed | Encrypted)) == 0 && prefix <= dataSize) {
+            const bool unsynchronised = allUnsynchronised || (format & FrameUnsynchronised) != 0;
+            const std::size_t count = std::min<std::size_t>(dataSize - static_cast<std::uint32_t>(prefix),
+                                                            unsynchronised ? value.size() : FrameValueMaxRead);
+            if (!source.Seek(dataStart + prefix) || source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
+                return;
+            }
+            const std::size_t restored = unsynchronised ? Resynchronise(std::span(value).first(count)) : count;
+            KeepValue(*slot, value, std::min(restored, FrameValueMaxRead));
+        }
+        position = dataStart + dataSize;
+    }
+}
+
+// The bytes of an unsynchronised tag as they were before a zero byte was put behind each 0xFF.
+// Positions count the restored bytes from the start of the file; the walk only moves forward
+// (a seek back starts again behind the tag header).
+template <typename Source>
+class Resynchronised {
+public:
+    Resynchronised(Source& stored, std::int64_t tagEnd) noexcept : source(stored), end(tagEnd) {}
+
+    bool Seek(std::int64_t newPosition) noexcept
+    {
+        if (newPosition < static_cast<std::int64_t>(TagHeaderSize)) {
+            return false;
+        }
+        if (newPosition < position) {
+            raw = position = static_cast<std::int64_t>(TagHeaderSize);
+            afterFF = false;
+            chunkAt = chunkLength = 0;
+        }
+        target = newPosition;
+        return true;
+    }
+    std::int64_t Read(std::uint8_t* destination, std::size_t count) noexcept
+    {
+        std::uint8_t byte = 0;
+        while (position < target) {
+            if (!Next(byte)) {
+                return 0;
+            }
+        }
+        std::size_t got = 0;
+        while (got < count && Next(byte)) {
+            destination[got++] = byte;
+        }
+        target = position;
+        return static_cast<std::int64_t>(got);
+    }
+
+private:
+    bool Next(std::uint8_t& byte) noexcept
+    {
+        for (;;) {
+            if (chunkAt == chunkLength) {
+                if (raw >= end || !source.Seek(raw)) {
+                    return false;
+                }
+                const std::int64_t got = source.Read(chunk.data(), static_cast<std::size_t>(std::min(ChunkSize, end - raw)));
+                if (got <= 0) {
+                    return false;
+                }
+                raw += got;
+                chunkLength = static_cast<std::size_t>(got);
+                chunkAt = 0;
+            }
+            byte = chunk[chunkAt++];
+            if (afterFF && byte == 0) {
+                afterFF = false;  // the inserted zero
+                continue;
+            }
+            afterFF = byte == 0xFF;
+            ++position;
+            return true;
+        }
+    }
+
+    Source& source;
+    std::int64_t end;
+    std::int64_t raw = static_cast<std::int64_t>(TagHeaderSize);       // next byte to fetch
+    std::int64_t position = static_cast<std::int64_t>(TagHeaderSize);  // next restored byte
+    std::int64_t target = static_cast<std::int64_t>(TagHeaderSize);
+    bool afterFF = false;
+    static constexpr std::int64_t ChunkSize = 256;
+    std::array<std::uint8_t, ChunkSize> chunk{};
+    std::size_t chunkAt = 0;
+    std::size_t chunkLength = 0;
+};
+
+std::size_t Version2FrameIdIndex(ByteSpan id) noexcept
+{
+    for (std::size_t i = 0; i < Version2FrameIds.size(); ++i) {
+        if (std::memcmp(id.data(), Version2FrameIds[i].data(), 3) == 0) {
+            return i;
+        }
+    }
+    return FrameIdCount;
+}
+
+// Version 2 frames: six-byte headers without flags, inside the tag as version 4 frames are.
+template <typename Source>
+void WalkVersion2Frames(Source& source, std::int64_t tagEnd, TagInfo& tag)
+{
+    std::int64_t position = static_cast<std::int64_t>(TagHeaderSize);
+    std::array<std::uint8_t, FrameValueBufferSize> value;  // filled before each use
+    while (position + static_cast<std::int64_t>(Version2FrameHeaderSize) <= tagEnd) {
+        std::array<std::uint8_t, Version2FrameHeaderSize> header{};
+        if (!source.Seek(position) ||
+            source.Read(header.data(), header.size()) != static_cast<std::int64_t>(header.size()) || header[0] == 0) {
+            return;
+        }
+        const std::int64_t dataStart = position + static_cast<std::int64_t>(Version2FrameHeaderSize);
+        const std::uint32_t dataSize = (std::uint32_t{header[3]} << 16) | (std::uint32_t{header[4]} << 8) | header[5];
+        if (dataStart + dataSize > tagEnd) {
+            return;
+        }
+        if (const std::size_t index = Version2FrameIdIndex(ByteSpan(header).first(3)); index < FrameIdCount) {
+            const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
+            if (!source.Seek(dataStart) || source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
+                return;  // an unsynchronised tag restores to fewer bytes than it claims
+            }
+            KeepValue(tag.FrameValues[index], value, count);
+        }
+        position = dataStart + dataSize;
+    }
+}
+
+// Version 2: the whole tag behind its header unsynchronised or not; a compressed tag has no
+// frames that could be read.
+template <typename Source>
+void WalkVersion2(Source& source, TagInfo& tag)
+{
+    const std::int64_t tagEnd = ComputeTagSize(tag);
+    if (tag.Flags & Version2Compressed) {
+        return;
+    }
+    if (tag.Flags & TagUnsynchronised) {
+        Resynchronised<Source> restored(source, tagEnd);
+        WalkVersion2Frames(restored, tagEnd, tag);
+    } else {
+        WalkVersion2Frames(source, tagEnd, tag);
+    }
+}
+
+// The walk of the tag's major version.
+template <typename Source>
+void WalkTag(Source& source, TagInfo& tag)
+{
+    if (tag.Version == 4) {
+        WalkVersion4(source, tag);
+    } else if (tag.Version == 2) {
+        WalkVersion2(source, tag);
+    } else {
+        Walk(source, tag);
+    }
+}
+
+// The text encoding that a frame's first byte names.
+enum class Encoding { EightBit, Utf16, Utf16BigEndian, Utf8 };
+
+Encoding EncodingOf(std::string_view raw, TextEncodings encodings) noexcept
+{
+    const std::uint8_t code = raw.empty() ? 0 : static_cast<std::uint8_t>(raw[0]);
+    if (code == Utf16Encoding) {
+        return Encoding::Utf16;
+    }
+    if (encodings == TextEncodings::Version4 && code == Utf16BigEndianEncoding) {
+        return Encoding::Utf16BigEndian;
+    }
+    if (encodings == TextEncodings::Version4 && code == Utf8Encoding) {
+        return Encoding::Utf8;
+    }
+    return Encoding::EightBit;
+}
+
+Utf16Order UnmarkedOrder(Encoding encoding) noexcept
+{
+    return encoding == Encoding::Utf16BigEndian ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
+}
+
+bool IsUtf16(Encoding encoding) noexcept { return encoding == Encoding::Utf16 || encoding == Encoding::Utf16BigEndian; }
+
+// Single-byte text, trimmed: 8-bit text from the user's code page, or UTF-8 where it says so.
+std::string ByteText(std::string_view bytes, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? RepairUtf8(Trim(bytes)) : platform::AnsiToSystemText(Trim(bytes));
 }
 
 }  // namespace
@@ -195,7 +496,7 @@ std::int32_t ComputeTagSize(const TagInfo& Tag) noexcept
 void WalkFrames(ByteSpan fileStart, TagInfo& Tag)
 {
     SpanSource source(fileStart);
-    Walk(source, Tag);
+    WalkTag(source, Tag);
 }
 
 void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept
@@ -204,7 +505,7 @@ void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept
     try {
         if (file.Open(FileName)) {
             FileSource source(file);
-            Walk(source, Tag);
+            WalkTag(source, Tag);
         }
     } catch (...) {
         // Out of memory for a value: the values found so far remain.
@@ -227,14 +528,43 @@ std::size_t FrameIdIndex(ByteSpan id) noexcept
     return FrameIdCount;
 }
 
-std::string FrameText(std::string_view raw)
+bool SyncsafeValue(ByteSpan bytes, std::uint32_t& value) noexcept
 {
-    if (IsUtf16(raw)) {
-        std::string text = DecodeUtf16(AsBytes(raw.substr(1)));
+    value = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::uint8_t b = ByteAt(bytes, k);
+        if (b & 0x80) {
+            return false;
+        }
+        value = (value << 7) | b;
+    }
+    return true;
+}
+
+std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept
+{
+    std::size_t kept = 0;
+    bool afterFF = false;
+    for (const std::uint8_t b : bytes) {
+        if (afterFF && b == 0) {
+            afterFF = false;  // the inserted zero; a zero after it is the data's own
+            continue;
+        }
+        bytes[kept++] = b;
+        afterFF = b == 0xFF;
+    }
+    return kept;
+}
+
+std::string FrameText(std::string_view raw, TextEncodings encodings)
+{
+    const Encoding encoding = EncodingOf(raw, encodings);
+    if (IsUtf16(encoding)) {
+        std::string text = DecodeUtf16(AsBytes(raw.substr(1)), nullptr, UnmarkedOrder(encoding));
         TrimInPlace(text);
         return text;
     }
-    return platform::AnsiToSystemText(Trim(raw));
+    return ByteText(raw, encoding);
 }
 
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
@@ -291,9 +621,9 @@ bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
     return true;
 }
 
-std::uint8_t FrameTrack(std::string_view raw)
+std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings)
 {
-    const std::string text = FrameText(raw);
+    const std::string text = FrameText(raw, encodings);
     std::int32_t number = 0;
     if (!ParseTrackNumber(std::string_view(text).substr(0, text.find('/')), number)) {
         return 0;
@@ -301,29 +631,30 @@ std::uint8_t FrameTrack(std::string_view raw)
     return static_cast<std::uint8_t>(number & 0xFF);
 }
 
-std::string FrameGenre(std::string_view raw)
+std::string FrameGenre(std::string_view raw, TextEncodings encodings)
 {
-    std::string text = FrameText(raw);
+    std::string text = FrameText(raw, encodings);
     if (const std::size_t close = text.rfind(')'); close != std::string::npos) {
         text.erase(0, close + 1);
     }
     return text;
 }
 
-std::string FrameComment(std::string_view raw)
+std::string FrameComment(std::string_view raw, TextEncodings encodings)
 {
     if (raw.size() <= CommentTextOffset) {
         return {};
     }
     const std::string_view rest = raw.substr(CommentTextOffset);
-    if (!IsUtf16(raw)) {
-        return platform::AnsiToSystemText(Trim(rest));
+    const Encoding encoding = EncodingOf(raw, encodings);
+    if (!IsUtf16(encoding)) {
+        return ByteText(rest, encoding);
     }
-    // Description and text each carry their own byte-order mark.
+    // Description and text each carry their own byte-order mark (or, in encoding 2, none).
     std::size_t used = 0;
-    std::string joined = DecodeUtf16(AsBytes(rest), &used);
+    std::string joined = DecodeUtf16(AsBytes(rest), &used, UnmarkedOrder(encoding));
     joined += '\0';
-    joined += DecodeUtf16(AsBytes(rest.substr(used)));
+    joined += DecodeUtf16(AsBytes(rest.substr(used)), nullptr, UnmarkedOrder(encoding));
     TrimInPlace(joined);
     return joined;
 }
@@ -355,19 +686,26 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     Found = true;
     Version = tag.Version;
     TagSize = ComputeTagSize(tag);
-    // Other major versions lay their frames out differently: recognised, not read.
-    if (Version != 3 || TagSize == 0) {
+    // Other major versions lay their frames out differently: recognised, and read only on request.
+    const bool readsFrames = Version == 3 || (AllVersions && (Version == 4 || Version == 2));
+    if (!readsFrames || TagSize == 0) {
         return true;
     }
     ReadFrames(FileName, tag);
+    const TextEncodings encodings = Version == 4 ? TextEncodings::Version4 : TextEncodings::Version3;
     try {
-        std::string title = FrameText(tag.FrameValues[TitleFrame]);
-        std::string artist = FrameText(tag.FrameValues[ArtistFrame]);
-        std::string album = FrameText(tag.FrameValues[AlbumFrame]);
-        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame]);
-        std::string year = FrameText(tag.FrameValues[YearFrame]);
-        std::string genre = FrameGenre(tag.FrameValues[GenreFrame]);
-        std::string comment = FrameComment(tag.FrameValues[CommentFrame]);
+        std::string title = FrameText(tag.FrameValues[TitleFrame], encodings);
+        std::string artist = FrameText(tag.FrameValues[ArtistFrame], encodings);
+        std::string album = FrameText(tag.FrameValues[AlbumFrame], encodings);
+        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame], encodings);
+        std::string year = FrameText(tag.FrameValues[YearFrame], encodings);
+        if (tag.FrameValues[YearFrame].empty() && !tag.RecordingTime.empty()) {
+            // A recording time begins with the year: "2020-05-01".
+            const std::string recorded = FrameText(tag.RecordingTime, encodings);
+            year = FirstCharacters(recorded, YearCharacters);
+        }
+        std::string genre = FrameGenre(tag.FrameValues[GenreFrame], encodings);
+        std::string comment = FrameComment(tag.FrameValues[CommentFrame], encodings);
         Title = std::move(title);
         Artist = std::move(artist);
         Album = std::move(album);

@@ -35,13 +35,16 @@ struct TagInfo {
     std::int64_t FileSize = 0;
     // Raw value of the last frame of each id: the bytes read, then FrameValueZeroTail zero bytes.
     std::array<std::string, FrameIdCount> FrameValues;
+    // The same of a version 4 tag's "TDRC" (recording time), which stands in for a missing "TYER".
+    std::string RecordingTime;
 };
 
 // Reads the 10-byte header and the file size; true when all 10 bytes arrived.
 bool ReadHeader(const std::string& FileName, TagInfo& Tag) noexcept;
 // b1*2^21 + b2*2^14 + b3*2^7 + b4 + 10 (bit 7 not cleared), or 0 when larger than the file.
 std::int32_t ComputeTagSize(const TagInfo& Tag) noexcept;
-// The frame walk of a version 3 tag; fills FrameValues, never fails to the caller.
+// The frame walk of the tag's major version (3, or 4 and 2 whose frames are read on request);
+// fills FrameValues, never fails to the caller.
 void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept;
 
 // Header bytes: "ID3", major version, revision, flags, four size bytes.
@@ -51,25 +54,41 @@ std::size_t FrameIdIndex(ByteSpan id) noexcept;
 // The frame walk of ReadFrames over bytes that hold the start of the file (header included).
 void WalkFrames(ByteSpan fileStart, TagInfo& Tag);
 
+// Four size bytes of seven bits each, most significant first, as version 4 writes its sizes;
+// false when a byte has bit 7 set, so the bytes can't be such a size.
+bool SyncsafeValue(ByteSpan bytes, std::uint32_t& value) noexcept;
+// Undoes unsynchronisation in place: the zero byte written after each 0xFF goes away. Returns
+// the number of bytes left.
+std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept;
+
+// The text encodings a frame's first byte can name: 0 8-bit and 1 UTF-16 with a byte-order mark
+// in every version; version 4 adds 2, UTF-16 big-endian without a mark, and 3, UTF-8.
+enum class TextEncodings { Version3, Version4 };
+
 // The value rules, applied to a raw value (a frame's 250-byte buffer, or empty).
-// Text: the encoding byte 1 means UTF-16, decoded; anything else is 8-bit text, trimmed and made
-// UTF-8. Both are trimmed of bytes of 0x20 or less at both ends.
-std::string FrameText(std::string_view raw);
+// Text: decoded by its encoding byte (8-bit text made UTF-8 from the user's code page) and
+// trimmed of bytes of 0x20 or less at both ends.
+std::string FrameText(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
 // The number before the first "/" as the file's track, its low eight bits; 0 when not a number.
-std::uint8_t FrameTrack(std::string_view raw);
+std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
 // The text after the last ")" (a leading "(17)" genre reference goes away).
-std::string FrameGenre(std::string_view raw);
+std::string FrameGenre(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
 // A "COMM" value: encoding byte, three-byte language, description, zero, text; gives
 // description + zero byte + text, trimmed.
-std::string FrameComment(std::string_view raw);
+std::string FrameComment(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
 // Signed 32-bit conversion of decimal, "$"/"x"/"0x" hexadecimal, with an optional sign; stops at
 // the first zero byte. False for anything else.
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;
 
-// The ID3v2 tag at the start of a file; frames are read from version 3 tags only.
+// The ID3v2 tag at the start of a file; frames are read from version 3 tags, and from version 4
+// and 2 tags when AllVersions is set.
 class TID3v2 {
 public:
     TID3v2() noexcept { Reset(); }
+
+    // How the reader reads, not what it found: Reset leaves it alone. Off, a version 4 or 2 tag
+    // is found with its size but gives no values; on, its frames fill the same values.
+    bool AllVersions = false;
 
     bool Found = false;
     std::uint8_t Version = 0;

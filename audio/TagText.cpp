@@ -41,14 +41,15 @@ void TrimInPlace(std::string& text) noexcept
     text.erase(0, start);
 }
 
-std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
+std::string DecodeUtf16(ByteSpan bytes, std::size_t* used, Utf16Order unmarked)
 {
     std::size_t i = 0;
-    bool bigEndian = false;
+    bool bigEndian = unmarked == Utf16Order::BigEndian;
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
         bigEndian = true;
         i = 2;
     } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        bigEndian = false;
         i = 2;
     }
     const auto unitAt = [&](std::size_t k) -> std::uint32_t {
@@ -93,6 +94,31 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used)
         *used = end;
     }
     return out;
+}
+
+std::string RepairUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const platform::Utf8Char c = platform::DecodeUtf8(text, i);
+        if (c.Valid) {
+            out.append(text, i, c.Length);
+        } else {
+            platform::AppendUtf8(out, Replacement);
+        }
+        i += c.Length;
+    }
+    return out;
+}
+
+std::string_view FirstCharacters(std::string_view utf8, std::size_t count) noexcept
+{
+    std::size_t end = 0;
+    for (; count > 0 && end < utf8.size(); --count) {
+        end += platform::DecodeUtf8(utf8, end).Length;
+    }
+    return utf8.substr(0, end);
 }
 
 }  // namespace sonikor

@@ -15,10 +15,18 @@ std::string_view Trim(std::string_view text) noexcept;
 // Trim of a string's own bytes, without a copy.
 void TrimInPlace(std::string& text) noexcept;
 
+// The byte order of UTF-16 text that carries no byte-order mark.
+enum class Utf16Order { LittleEndian, BigEndian };
+
 // UTF-16 text as tags store it: an optional byte-order mark (FF FE little-endian, FE FF
-// big-endian; none means little-endian), up to the first 0x0000 unit or the end of bytes, an odd
+// big-endian; without one, unmarked), up to the first 0x0000 unit or the end of bytes, an odd
 // last byte dropped, unpaired surrogates as U+FFFD. Gives UTF-8; used (when not null) receives
 // the number of bytes taken, the 0x0000 unit included.
-std::string DecodeUtf16(ByteSpan bytes, std::size_t* used = nullptr);
+std::string DecodeUtf16(ByteSpan bytes, std::size_t* used = nullptr, Utf16Order unmarked = Utf16Order::LittleEndian);
+
+// Text that says it is UTF-8: kept as it is, each byte that begins no valid sequence U+FFFD.
+std::string RepairUtf8(std::string_view text);
+// The first count characters of UTF-8 text (all of it when it is shorter).
+std::string_view FirstCharacters(std::string_view utf8, std::size_t count) noexcept;
 
 }  // namespace sonikor

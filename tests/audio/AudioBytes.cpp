@@ -52,9 +52,16 @@ std::string Bytes(std::initializer_list<unsigned> values)
     return out;
 }
 
-std::string TagHeader(std::uint8_t version, std::uint32_t size)
+std::string TagHeader(std::uint8_t version, std::uint32_t size, std::uint8_t flags)
 {
-    return TagHeaderWithSizeBytes(version, {(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F});
+    std::string header = TagHeaderWithSizeBytes(version, {});
+    header[5] = static_cast<char>(flags);
+    return header + Syncsafe(size);
+}
+
+std::string Syncsafe(std::uint32_t value)
+{
+    return Bytes({(value >> 21) & 0x7F, (value >> 14) & 0x7F, (value >> 7) & 0x7F, value & 0x7F});
 }
 
 std::string TagHeaderWithSizeBytes(std::uint8_t version, std::initializer_list<unsigned> sizeBytes)
@@ -67,9 +74,36 @@ std::string Frame(std::string_view id, std::string_view data)
     return std::string(id) + BigEndian(static_cast<std::uint32_t>(data.size())) + Bytes({0, 0}) + std::string(data);
 }
 
-std::string Tag3(std::string_view frames)
+std::string Tag3(std::string_view frames) { return Tag(3, frames); }
+
+std::string Tag(std::uint8_t version, std::string_view frames, std::uint8_t flags)
 {
-    return TagHeader(3, static_cast<std::uint32_t>(frames.size())) + std::string(frames);
+    return TagHeader(version, static_cast<std::uint32_t>(frames.size()), flags) + std::string(frames);
+}
+
+std::string Frame4(std::string_view id, std::string_view data, std::uint8_t formatFlags)
+{
+    return std::string(id) + Syncsafe(static_cast<std::uint32_t>(data.size())) + Bytes({0, formatFlags}) + std::string(data);
+}
+
+std::string Frame2(std::string_view id, std::string_view data)
+{
+    const auto size = static_cast<std::uint32_t>(data.size());
+    return std::string(id) + Bytes({(size >> 16) & 0xFF, (size >> 8) & 0xFF, size & 0xFF}) + std::string(data);
+}
+
+std::string Unsynchronise(std::string_view bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        const bool last = i + 1 == bytes.size();
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+            (last || bytes[i + 1] == 0 || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0)) {
+            out += '\0';
+        }
+    }
+    return out;
 }
 
 std::string Id3v1Block(const Id3v1Fields& fields)

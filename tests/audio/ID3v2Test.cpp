@@ -447,6 +447,303 @@ TEST_F(ID3v2ReadTag, FilesThatCantBeReadFailWithEverythingReset)
 }
 #endif
 
+TEST(SyncsafeValue, TakesSevenBitsAByteAndRefusesBit7)
+{
+    struct Case {
+        std::string Bytes;
+        bool Valid;
+        std::uint32_t Value;
+    };
+    const Case cases[] = {
+        {Bytes({0, 0, 0, 0x7F}), true, 127},
+        {Bytes({0, 0, 1, 0}), true, 128},
+        {Bytes({0, 0, 2, 1}), true, 257},
+        {Bytes({0x7F, 0x7F, 0x7F, 0x7F}), true, 0x0FFFFFFF},
+        {Bytes({0, 0, 0, 0x80}), false, 0},
+        {Bytes({0x80, 0, 0, 0}), false, 0},
+        {Bytes({0, 0, 1}), true, 128},  // a byte beyond the span reads as zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Bytes));
+        std::uint32_t value = 99;
+        EXPECT_EQ(SyncsafeValue(AsBytes(c.Bytes), value), c.Valid);
+        if (c.Valid) {
+            EXPECT_EQ(value, c.Value);
+        }
+    }
+}
+
+TEST(Resynchronise, DropsTheZeroAfterEach0xFF)
+{
+    struct Case {
+        std::string Stored;
+        std::string Restored;
+    };
+    const Case cases[] = {
+        {Bytes({0xFF, 0x00, 0xE0}), Bytes({0xFF, 0xE0})},
+        {Bytes({0xFF, 0x00, 0x00}), Bytes({0xFF, 0x00})},  // the data's own zero stays
+        {Bytes({0xFF, 0x00, 0xFF, 0x00}), Bytes({0xFF, 0xFF})},
+        {Bytes({0xFF, 0xFF, 0x00}), Bytes({0xFF, 0xFF})},
+        {Bytes({0x00, 0xFF}), Bytes({0x00, 0xFF})},
+        {Bytes({0xFE, 0x00}), Bytes({0xFE, 0x00})},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Stored));
+        const auto restore = [](std::string bytes) {
+            bytes.resize(Resynchronise(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+            return bytes;
+        };
+        EXPECT_EQ(restore(c.Stored), c.Restored);
+        EXPECT_EQ(restore(test::Unsynchronise(c.Restored)), c.Restored);  // and the tests' writer agrees
+    }
+}
+
+TEST(FrameValueRules, Version4NamesTwoMoreEncodings)
+{
+    struct Case {
+        const char* Name;
+        std::string Data;
+        std::string Version3;  // what a version 3 frame of the same bytes gives
+        std::string Version4;
+    };
+    const Case cases[] = {
+        {"UTF-16 big-endian without a mark", "\x02" + test::Utf16Be(Zazolc), "", Zazolc},
+        {"UTF-16 big-endian, ends at the zero unit", "\x02" + test::Utf16Be("Ab") + Utf16Zero + test::Utf16Be("Cd"), "", "Ab"},
+        {"UTF-8", "\x03" + Zazolc, Zazolc, Zazolc},
+        {"UTF-8 with a stray byte", "\x03" "A\xFF" "b", "", "A\xEF\xBF\xBD" "b"},
+        {"8-bit", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250), platform::AnsiToSystemText(Zazolc1250)},
+        {"UTF-16 with a mark", "\x01" + LeMark + test::Utf16Le(Zazolc), Zazolc, Zazolc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FrameText(Kept(c.Data), TextEncodings::Version4), c.Version4);
+        if (!c.Version3.empty()) {
+            EXPECT_EQ(FrameText(Kept(c.Data)), c.Version3);
+        }
+    }
+    // The same decoding serves the comment and the genre.
+    EXPECT_EQ(FrameComment(Kept("\x02" "eng" + test::Utf16Be("Desc") + Utf16Zero + test::Utf16Be(Zazolc)),
+                           TextEncodings::Version4),
+              "Desc" + Zero + Zazolc);
+    EXPECT_EQ(FrameComment(Kept("\x03" "pol" + Zero + Zazolc), TextEncodings::Version4), Zazolc);
+    EXPECT_EQ(FrameGenre(Kept("\x02" + test::Utf16Be("(17)Rock")), TextEncodings::Version4), "Rock");
+    EXPECT_EQ(FrameTrack(Kept("\x02" + test::Utf16Be("7/9")), TextEncodings::Version4), 7);
+}
+
+// Version 4 and 2 tags read with the option on, built byte by byte.
+class ID3v2AllVersions : public ID3v2ReadTag {
+protected:
+    TID3v2 ReadAll(const std::string& bytes)
+    {
+        test::WriteFile(path, bytes);
+        TID3v2 tag;
+        tag.AllVersions = true;
+        result = tag.ReadTag(path);
+        return tag;
+    }
+};
+
+using test::Frame2;
+using test::Frame4;
+
+// A title in UTF-16 whose bytes need unsynchronisation: the mark FF FE and the letter U+00FF.
+const std::string Yfrac = "\xC3\xBF" "a";  // "ÿa"
+const std::string YfracUtf16 = "\x01" + LeMark + test::Utf16Le(Yfrac) + Utf16Zero;
+
+TEST_F(ID3v2AllVersions, AVersion4TagFillsTheSevenValues)
+{
+    const std::string frames = Frame4("TIT2", "\x03" "Title") + Frame4("TPE1", Zero + "Artist") +
+                               Frame4("TALB", "\x01" + LeMark + test::Utf16Le("Album")) + Frame4("TRCK", Zero + "5/12") +
+                               Frame4("TDRC", Zero + "2021-06-30") + Frame4("TCON", Zero + "(17)Rock") +
+                               Frame4("COMM", "\x03" "eng" + Zero + "Comment") + std::string(64, '\0');
+    const TID3v2 tag = ReadAll(test::Tag(4, frames) + "audio");
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(tag.Found);
+    EXPECT_EQ(tag.Version, 4);
+    EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + frames.size()));
+    EXPECT_EQ(tag.Title, "Title");
+    EXPECT_EQ(tag.Artist, "Artist");
+    EXPECT_EQ(tag.Album, "Album");
+    EXPECT_EQ(tag.Track, 5);
+    EXPECT_EQ(tag.Year, "2021");
+    EXPECT_EQ(tag.Genre, "Rock");
+    EXPECT_EQ(tag.Comment, "Comment");
+
+    // Off, the same tag is found with its size and gives nothing.
+    const TID3v2 off = Read(test::Tag(4, frames) + "audio");
+    EXPECT_TRUE(off.Found);
+    EXPECT_EQ(off.TagSize, tag.TagSize);
+    ExpectNoValues(off);
+}
+
+TEST_F(ID3v2AllVersions, AVersion2TagFillsTheSevenValues)
+{
+    const std::string frames = Frame2("TT2", Zero + "Title") + Frame2("TP1", "\x01" + BeMark + test::Utf16Be("Artist")) +
+                               Frame2("TAL", Zero + "Album") + Frame2("TRK", Zero + "3") + Frame2("TYE", Zero + "1998") +
+                               Frame2("TCO", Zero + "(8)Jazz") + Frame2("COM", Zero + "eng" + "d" + Zero + "c") +
+                               std::string(20, '\0');
+    const TID3v2 tag = ReadAll(test::Tag(2, frames) + "audio");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(tag.Version, 2);
+    EXPECT_EQ(tag.Title, "Title");
+    EXPECT_EQ(tag.Artist, "Artist");
+    EXPECT_EQ(tag.Album, "Album");
+    EXPECT_EQ(tag.Track, 3);
+    EXPECT_EQ(tag.Year, "1998");
+    EXPECT_EQ(tag.Genre, "Jazz");
+    EXPECT_EQ(tag.Comment, "d" + Zero + "c");
+    ExpectNoValues(Read(test::Tag(2, frames) + "audio"));
+}
+
+TEST_F(ID3v2AllVersions, TheOptionLeavesVersion3AndOtherVersionsAsTheyWere)
+{
+    const std::string v3 = Tag3(Frame("TIT2", Zero + "Title") + Frame("TDRC", Zero + "2020") +
+                                Bytes({0, 0, 0, 6, 0, 0, 0, 0, 0, 0}) + Frame("TPE1", Zero + "Artist"));
+    const TID3v2 on = ReadAll(v3);
+    const TID3v2 off = Read(v3);
+    EXPECT_EQ(on.Title, "Title");
+    EXPECT_EQ(on.Artist, off.Artist);
+    EXPECT_EQ(on.Artist, "Artist");  // the version 3 walk goes on through a frame of zero bytes
+    EXPECT_EQ(on.Year, "");           // TDRC is version 4's
+    for (const std::uint8_t version : {0, 1, 5, 255}) {
+        SCOPED_TRACE(version);
+        const TID3v2 other = ReadAll(test::Tag(version, Frame4("TIT2", Zero + "Title")));
+        EXPECT_TRUE(other.Found);
+        ExpectNoValues(other);
+    }
+}
+
+TEST_F(ID3v2AllVersions, ResetLeavesTheOptionAlone)
+{
+    TID3v2 tag;
+    tag.AllVersions = true;
+    tag.Reset();
+    EXPECT_TRUE(tag.AllVersions);
+    test::WriteFile(path, test::Tag(4, Frame4("TIT2", Zero + "Title")));
+    EXPECT_TRUE(tag.ReadTag(path));
+    EXPECT_EQ(tag.Title, "Title");
+}
+
+TEST_F(ID3v2AllVersions, Version4FramesFollowTheirSizesAndFlags)
+{
+    const std::string after = Frame4("TPE1", Zero + "After");
+    const std::string long200 = Zero + std::string(199, 'a');
+    // A frame of 200 bytes whose size a writer put down as a plain number.
+    const auto plainFrame = [](std::string_view id, const std::string& data) {
+        const auto n = static_cast<unsigned>(data.size());
+        return std::string(id) + Bytes({n >> 24, (n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF, 0, 0}) + data;
+    };
+    const std::string data256 = Zero + std::string(255, 'b');  // plain 00 00 01 00 reads 128 syncsafe
+    // Both readings of 00 00 01 00 end on a frame: the syncsafe one (128 bytes) is taken.
+    const std::string album128 = Frame4("TALB", Zero + "Inner" + std::string(128 - 10 - 6, '\0'));
+    const std::string bothLand = std::string("TIT2") + Bytes({0, 0, 1, 0, 0, 0}) + Zero + std::string(127, 't') + album128;
+    struct Case {
+        const char* Name;
+        std::string Tag;
+        std::string Title;
+        std::string Artist;
+        std::string Album;
+    };
+    const Case cases[] = {
+        {"a syncsafe size of 128 bytes or more", test::Tag(4, Frame4("TIT2", long200) + after), long200.substr(1), "After", ""},
+        {"a plain size with bit 7 set in a byte", test::Tag(4, plainFrame("TIT2", long200) + after), long200.substr(1), "After", ""},
+        {"a plain size whose syncsafe reading lands inside the data", test::Tag(4, plainFrame("TIT2", data256) + after),
+         std::string(248, 'b'), "After", ""},
+        {"a plain size, the frame the last before the padding",
+         test::Tag(4, plainFrame("TIT2", data256) + std::string(30, '\0')), std::string(248, 'b'), "", ""},
+        {"both readings end on a frame: syncsafe", test::Tag(4, bothLand + after), std::string(127, 't'), "After", "Inner"},
+        {"a group byte", test::Tag(4, Frame4("TIT2", "\x07" + Zero + "Title", 0x40) + after), "Title", "After", ""},
+        {"a data-length indicator", test::Tag(4, Frame4("TIT2", test::Syncsafe(6) + Zero + "Title", 0x01) + after), "Title",
+         "After", ""},
+        {"a compressed frame is passed over",
+         test::Tag(4, Frame4("TIT2", test::Syncsafe(6) + "x\x9C" "abcd", 0x09) + after), "", "After", ""},
+        {"an encrypted frame is passed over", test::Tag(4, Frame4("TIT2", "\x80" + Zero + "Title", 0x04) + after), "",
+         "After", ""},
+        {"the extended header is skipped",
+         test::Tag(4, test::Syncsafe(12) + Bytes({1, 0x20}) + Bytes({0x05, 0, 0, 0, 0, 0}) + Frame4("TIT2", Zero + "Title"),
+                   0x40),
+         "Title", "", ""},
+        {"frame-level unsynchronisation", test::Tag(4, Frame4("TIT2", test::Unsynchronise(YfracUtf16), 0x02) + after),
+         Yfrac, "After", ""},
+        {"frame-level unsynchronisation with a data-length indicator",
+         test::Tag(4, Frame4("TIT2", test::Syncsafe(static_cast<std::uint32_t>(YfracUtf16.size())) +
+                                         test::Unsynchronise(YfracUtf16), 0x03) + after),
+         Yfrac, "After", ""},
+        {"a whole-tag unsynchronisation flag unsynchronises every frame",
+         test::Tag(4, Frame4("TIT2", test::Unsynchronise(YfracUtf16)) + after, 0x80), Yfrac, "After", ""},
+        {"without the flag the bytes stay", test::Tag(4, Frame4("TIT2", "\x03" "a\xFF" + Zero + "b") + after),
+         "a\xEF\xBF\xBD" + Zero + "b", "After", ""},
+        {"the padding ends the walk", test::Tag(4, Frame4("TIT2", Zero + "Title") + std::string(10, '\0') + after), "Title",
+         "", ""},
+        {"a frame larger than the tag ends the walk",
+         test::Tag(4, Frame4("TIT2", Zero + "Title") + Frame4("TPE1", Zero + "Artist").substr(0, 14)), "Title", "", ""},
+        {"a frame header that doesn't fit the tag", test::Tag(4, Frame4("TIT2", Zero + "Title") + "TPE1\0\0") + after,
+         "Title", "", ""},
+        {"a lower-case identifier is passed over", test::Tag(4, Frame4("tit2", Zero + "Lower") + after), "", "After", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TID3v2 tag = ReadAll(c.Tag + "audio");
+        EXPECT_TRUE(result);
+        EXPECT_EQ(tag.Title, c.Title);
+        EXPECT_EQ(tag.Artist, c.Artist);
+        EXPECT_EQ(tag.Album, c.Album);
+    }
+}
+
+TEST_F(ID3v2AllVersions, TheYearComesFromTdrcWhenTyerIsAbsent)
+{
+    struct Case {
+        const char* Name;
+        std::string Frames;
+        std::string Year;
+    };
+    const Case cases[] = {
+        {"a recording time", Frame4("TDRC", Zero + "2020-05-01T10:00"), "2020"},
+        {"a year alone", Frame4("TDRC", Zero + " 1999 "), "1999"},
+        {"shorter than a year", Frame4("TDRC", Zero + "98"), "98"},
+        {"four characters, not bytes", Frame4("TDRC", "\x03" + Zazolc), "Za\xC5\xBC\xC3\xB3"},
+        {"UTF-16", Frame4("TDRC", "\x01" + LeMark + test::Utf16Le("2001-02")), "2001"},
+        {"TYER wins", Frame4("TDRC", Zero + "2020") + Frame4("TYER", Zero + "1990"), "1990"},
+        {"an empty TYER still wins", Frame4("TYER", "") + Frame4("TDRC", Zero + "2020"), ""},
+        {"neither", Frame4("TIT2", Zero + "T"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ReadAll(test::Tag(4, c.Frames)).Year, c.Year);
+    }
+}
+
+TEST_F(ID3v2AllVersions, Version2FramesHaveSixByteHeaders)
+{
+    const std::string after = Frame2("TP1", Zero + "After");
+    const std::string long300 = Zero + std::string(299, 'l');
+    const std::string unsynchronised = Frame2("TT2", YfracUtf16) + Frame2("TAL", Bytes({0, 0xFF, 0xE1, 0xFF})) + after;
+    struct Case {
+        const char* Name;
+        std::string Tag;
+        std::string Title;
+        std::string Artist;
+    };
+    const Case cases[] = {
+        {"a long frame gives its first 249 bytes", test::Tag(2, Frame2("TT2", long300) + after), long300.substr(1, 248), "After"},
+        {"version 3 identifiers are passed over", test::Tag(2, Frame2("TIT", Zero + "x") + Frame4("TIT2", Zero + "T")), "", ""},
+        {"whole-tag unsynchronisation", test::Tag(2, test::Unsynchronise(unsynchronised), 0x80), Yfrac, "After"},
+        {"a compressed tag gives nothing", test::Tag(2, Frame2("TT2", Zero + "Title") + after, 0x40), "", ""},
+        {"the padding ends the walk", test::Tag(2, Frame2("TT2", Zero + "Title") + std::string(6, '\0') + after), "Title", ""},
+        {"a frame larger than the tag ends the walk", test::Tag(2, Frame2("TT2", Zero + "Title") + after.substr(0, 8)),
+         "Title", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TID3v2 tag = ReadAll(c.Tag + "audio");
+        EXPECT_TRUE(result);
+        EXPECT_EQ(tag.Title, c.Title);
+        EXPECT_EQ(tag.Artist, c.Artist);
+    }
+}
+
 TEST(WalkFrames, WalksTheSameFramesFromMemory)
 {
     const std::string file = Tag3(Frame("TIT2", Zero + "Title") + Frame("TCON", Zero + "(1)"));

@@ -63,5 +63,42 @@ TEST(DecodeUtf16, DecodesWithOrWithoutByteOrderMark)
     }
 }
 
+TEST(DecodeUtf16, UnmarkedTextInTheOrderAsked)
+{
+    const std::string be = test::Utf16Be("Ab");
+    EXPECT_EQ(DecodeUtf16(AsBytes(be), nullptr, Utf16Order::BigEndian), "Ab");
+    EXPECT_EQ(DecodeUtf16(AsBytes(be)), "\xE4\x84\x80\xE6\x88\x80");  // U+4100 U+6200
+    // A mark still rules.
+    EXPECT_EQ(DecodeUtf16(AsBytes(Bytes({0xFF, 0xFE}) + test::Utf16Le("Ab")), nullptr, Utf16Order::BigEndian), "Ab");
+}
+
+TEST(RepairUtf8, KeepsValidTextAndReplacesWhatIsNot)
+{
+    struct Case {
+        std::string Text;
+        std::string Repaired;
+    };
+    const Case cases[] = {
+        {"Za\xC5\xBC\xC3\xB3", "Za\xC5\xBC\xC3\xB3"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xC5", "\xEF\xBF\xBD"},                                 // cut short at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                // overlong
+        {Bytes({'a', 0, 'b'}), Bytes({'a', 0, 'b'})},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        EXPECT_EQ(RepairUtf8(c.Text), c.Repaired);
+    }
+}
+
+TEST(FirstCharacters, CountsCharactersNotBytes)
+{
+    EXPECT_EQ(FirstCharacters("2020-05-01", 4), "2020");
+    EXPECT_EQ(FirstCharacters("\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87x", 4), "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+    EXPECT_EQ(FirstCharacters("98", 4), "98");
+    EXPECT_EQ(FirstCharacters("", 4), "");
+}
+
 }  // namespace
 }  // namespace sonikor
