@@ -4,8 +4,9 @@
 
 namespace sonikor {
 
-// The ten options of a rename run, with their defaults. The program holds exactly one current
-// record (owned by the options dialog); every operation gets it at the moment it needs it.
+// The ten options of a rename run, with their defaults, and one that only the settings file and
+// the companion's command line set. The program holds exactly one current record (owned by the
+// options dialog); every operation gets it at the moment it needs it.
 struct TRenameOptions {
     std::string Klucz = "%1 - %2";  // rename key, placeholders %1..%7
     std::string Katalog;            // target folder when TenSam is off
@@ -17,6 +18,9 @@ struct TRenameOptions {
     std::string NrSciezki = "0";
     std::string Rok = "0000";
     std::string Gatunek = "Nieznany";
+    // Tags of versions 4 and 2 give their frames' values too (otherwise only their defaults).
+    // Read from the settings file, never written to it: the options dialog doesn't show it.
+    bool WszystkieWersje = false;
 
     bool operator==(const TRenameOptions&) const = default;
 };

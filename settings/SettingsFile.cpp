@@ -10,6 +10,8 @@ namespace sonikor {
 namespace {
 
 constexpr std::string_view OptionsSection = "Opcje";
+// Read with the ten options but not one of them: a save leaves its line as the user wrote it.
+constexpr std::string_view AllVersionsKey = "WszystkieWersje";
 constexpr std::string_view GeometrySection = "GlowneOkno";
 
 // The keys of section Opcje in the order they are read and written; a key's default is its
@@ -80,6 +82,7 @@ void LoadOptions(const std::string& iniPath, TRenameOptions& options)
             options.*flag = ini.ReadBool(OptionsSection, entry.Key, defaults.*flag);
         }
     }
+    options.WszystkieWersje = ini.ReadBool(OptionsSection, AllVersionsKey, defaults.WszystkieWersje);
 }
 
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options)

@@ -10,10 +10,11 @@ namespace sonikor {
 // "Sonikor.ini" in the folder of the program's own executable file.
 std::string SettingsFilePath();
 
-// Reads section Opcje into options; what the file doesn't hold gets its default.
+// Reads section Opcje into options (the ten keys, then WszystkieWersje); what the file doesn't
+// hold gets its default.
 void LoadOptions(const std::string& iniPath, TRenameOptions& options);
-// Writes all ten keys of section Opcje in their order; throws EIniFileException at the first key
-// that can't be written (the keys before it stay written).
+// Writes all ten keys of section Opcje in their order, never WszystkieWersje; throws
+// EIniFileException at the first key that can't be written (the keys before it stay written).
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options);
 
 // The main window's geometry in section GlowneOkno. X2 and Y2 are the right and bottom edges:

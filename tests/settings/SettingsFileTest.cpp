@@ -137,6 +137,10 @@ TEST_F(SettingsFileTest, LoadsEachOptionWithItsRules)
         {"Podkatalogi=1", With([](TRenameOptions& o) { o.Podkatalogi = true; })},
         {"Podkatalogi=0x1", With([](TRenameOptions& o) { o.Podkatalogi = true; })},
         {"Rok", Defaults},
+        {"WszystkieWersje=1", With([](TRenameOptions& o) { o.WszystkieWersje = true; })},
+        {"wszystkiewersje = 0x10", With([](TRenameOptions& o) { o.WszystkieWersje = true; })},
+        {"WszystkieWersje=0", Defaults},
+        {"WszystkieWersje=tak", Defaults},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -175,6 +179,27 @@ TEST_F(SettingsFileTest, SaveKeepsUnknownKeysAndTheOtherSection)
               "; moje\n[OPCJE]\nstary=1\nKLUCZ=%1 - %2\nKatalog=\nArtysta=Nieznany\nTytul=Bez tytułu\n"
               "Album=Bez tytułu\nNrSciezki=0\nRok=0000\nGatunek=Nieznany\nPodkatalogi=0\nTenSam=1\n\n"
               "[GlowneOkno]\nX1=5\n");
+}
+
+TEST_F(SettingsFileTest, SaveNeverWritesWszystkieWersjeAndLeavesItsLine)
+{
+    TRenameOptions on;
+    on.WszystkieWersje = true;
+    SaveOptions(path, on);
+    EXPECT_EQ(test::ReadFile(path), DefaultOptionsFile);
+
+    const std::string written = "[Opcje]\nWszystkieWersje=1\nKlucz=%2\n";
+    for (const bool value : {false, true}) {
+        SCOPED_TRACE(value);
+        test::WriteFile(path, written);
+        TRenameOptions options;
+        options.WszystkieWersje = value;
+        SaveOptions(path, options);
+        EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nWszystkieWersje=1\nKlucz=%1 - %2\n", 0), 0u);
+        TRenameOptions loaded;
+        LoadOptions(path, loaded);
+        EXPECT_TRUE(loaded.WszystkieWersje);
+    }
 }
 
 TEST_F(SettingsFileTest, SaveStopsAtTheFirstKeyThatFails)
