@@ -11,10 +11,14 @@ namespace sonikor::cli {
 namespace {
 
 constexpr const char* ProbeUsage =
-    "Usage: sonikor-cli probe [--json] FILE...\n"
+    "Usage: sonikor-cli probe [--all-versions] [--json] FILE...\n"
     "\n"
     "Shows what the tag readers and the audio analyser find in each file, and why a file would\n"
-    "keep its name. With --json, one JSON object per file and line.\n";
+    "keep its name. With --json, one JSON object per file and line.\n"
+    "\n"
+    "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name suggestion\n"
+    "reads it by default; what its frames would give with --all-versions (or WszystkieWersje=1)\n"
+    "is shown beside it. With --all-versions the tag is read so.\n";
 
 template <std::size_t N>
 std::string_view View(const std::array<char, N>& chars)
@@ -54,7 +58,19 @@ private:
     bool first = true;
 };
 
-std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio)
+// The seven values of an ID3v2 tag, in the reader's order.
+void AddValues(JsonObject& object, const TID3v2& tag)
+{
+    object.Text("Title", tag.Title)
+        .Text("Artist", tag.Artist)
+        .Text("Album", tag.Album)
+        .Number("Track", tag.Track)
+        .Text("Year", tag.Year)
+        .Text("Genre", tag.Genre)
+        .Text("Comment", tag.Comment);
+}
+
+std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio, const TID3v2* allVersions)
 {
     const TID3v1& v1 = audio.ID3v1Tag;
     const TID3v2& v2 = audio.ID3v2Tag;
@@ -75,18 +91,17 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .Text("GenreName", v1.GenreName())
         .End();
     std::string v2Text;
-    JsonObject(v2Text)
-        .Bool("Found", v2.Found)
-        .Number("Version", v2.Version)
-        .Number("TagSize", v2.TagSize)
-        .Text("Title", v2.Title)
-        .Text("Artist", v2.Artist)
-        .Text("Album", v2.Album)
-        .Number("Track", v2.Track)
-        .Text("Year", v2.Year)
-        .Text("Genre", v2.Genre)
-        .Text("Comment", v2.Comment)
-        .End();
+    JsonObject v2Object(v2Text);
+    v2Object.Bool("Found", v2.Found).Number("Version", v2.Version).Number("TagSize", v2.TagSize);
+    AddValues(v2Object, v2);
+    if (allVersions) {
+        std::string allText;
+        JsonObject allObject(allText);
+        AddValues(allObject, *allVersions);
+        allObject.End();
+        v2Object.Raw("WithAllVersions", allText);
+    }
+    v2Object.End();
     std::string frameText;
     JsonObject(frameText)
         .Bool("Found", frame.Found)
@@ -149,6 +164,9 @@ const char* ChannelModeName(std::uint8_t code)
     return code < names.size() ? names[code] : "?";
 }
 
+// Whether the frames of a tag of this major version are read only on request.
+bool ReadOnRequest(std::uint8_t version) { return version == 4 || version == 2; }
+
 // What the name suggestion makes of this analysis, in the words a user needs.
 std::string NameSource(bool result, const TMPEGaudio& audio)
 {
@@ -159,9 +177,10 @@ std::string NameSource(bool result, const TMPEGaudio& audio)
     if (!audio.FirstFrame.Found) {
         return "no MPEG audio frame found: tags ignored, it keeps its name";
     }
-    if (v2.Found && v2.Version != 3) {
+    if (v2.Found && v2.Version != 3 && !(v2.AllVersions && ReadOnRequest(v2.Version))) {
         return "ID3v2 tag is version " + std::to_string(v2.Version) +
-               ": its frames are not read, every value is a default (the ID3v1 tag is not used)";
+               ": its frames are not read, every value is a default (the ID3v1 tag is not used)" +
+               (ReadOnRequest(v2.Version) ? "; --all-versions or WszystkieWersje=1 reads them" : "");
     }
     if (v2.Found && v2.TagSize == 0) {
         return "ID3v2 tag is larger than the file: its frames are not read, every value is a default";
@@ -180,7 +199,19 @@ void WriteValue(std::ostream& out, const char* name, std::string_view value)
     out << "    " << name << ": " << JsonString(value) << "\n";
 }
 
-void WriteSummary(std::ostream& out, const std::string& path, bool result, const TMPEGaudio& audio)
+void WriteValues(std::ostream& out, const TID3v2& tag)
+{
+    WriteValue(out, "Title", tag.Title);
+    WriteValue(out, "Artist", tag.Artist);
+    WriteValue(out, "Album", tag.Album);
+    out << "    Track: " << int{tag.Track} << "\n";
+    WriteValue(out, "Year", tag.Year);
+    WriteValue(out, "Genre", tag.Genre);
+    WriteValue(out, "Comment", tag.Comment);
+}
+
+void WriteSummary(std::ostream& out, const std::string& path, bool result, const TMPEGaudio& audio,
+                  const TID3v2* allVersions)
 {
     out << path << "\n";
     if (!result) {
@@ -208,13 +239,11 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
     const TID3v2& v2 = audio.ID3v2Tag;
     if (v2.Found) {
         out << "  ID3v2 tag: version " << int{v2.Version} << ", " << v2.TagSize << " bytes\n";
-        WriteValue(out, "Title", v2.Title);
-        WriteValue(out, "Artist", v2.Artist);
-        WriteValue(out, "Album", v2.Album);
-        out << "    Track: " << int{v2.Track} << "\n";
-        WriteValue(out, "Year", v2.Year);
-        WriteValue(out, "Genre", v2.Genre);
-        WriteValue(out, "Comment", v2.Comment);
+        WriteValues(out, v2);
+        if (allVersions) {
+            out << "  With --all-versions (WszystkieWersje=1) its frames give:\n";
+            WriteValues(out, *allVersions);
+        }
     } else {
         out << "  ID3v2 tag: none\n";
     }
@@ -250,12 +279,15 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool json = false;
+    bool allVersions = false;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
         if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--json") {
                 json = true;
+            } else if (arg == "--all-versions") {
+                allVersions = true;
             } else if (arg == "--") {
                 optionsEnded = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -275,15 +307,23 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
 
     TMPEGaudio audio;
+    audio.ID3v2Tag.AllVersions = allVersions;
+    // A tag whose frames the option would read, read once more with it.
+    TID3v2 withAllVersions;
+    withAllVersions.AllVersions = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool result = audio.Analyze(files[i]);
+        const TID3v2& v2 = audio.ID3v2Tag;
+        const bool showOption = !allVersions && v2.Found && v2.TagSize > 0 && ReadOnRequest(v2.Version) &&
+                                withAllVersions.ReadTag(files[i]);
+        const TID3v2* other = showOption ? &withAllVersions : nullptr;
         if (json) {
-            out << JsonLine(files[i], result, audio) << "\n";
+            out << JsonLine(files[i], result, audio, other) << "\n";
         } else {
             if (i > 0) {
                 out << "\n";
             }
-            WriteSummary(out, files[i], result, audio);
+            WriteSummary(out, files[i], result, audio, other);
         }
     }
     out.flush();

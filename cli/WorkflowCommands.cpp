@@ -19,6 +19,7 @@ struct TWorkflowArgs {
     std::optional<std::string> Key;
     bool Json = false;
     bool DryRun = false;
+    bool AllVersions = false;  // WszystkieWersje for this run
     std::vector<std::string> Paths;
 };
 
@@ -67,6 +68,8 @@ std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<st
             parsed.Json = true;
         } else if (arg == "--dry-run" && dryRunAllowed) {
             parsed.DryRun = true;
+        } else if (arg == "--all-versions") {
+            parsed.AllVersions = true;
         } else {
             err << "sonikor-cli " << command << ": unknown option '" << arg << "'\n";
             return std::nullopt;
@@ -102,6 +105,9 @@ bool ListAndSuggest(const char* command, const std::vector<std::string>& args, b
     LoadOptions(run.Args.SettingsPath, run.Options);
     if (run.Args.Key) {
         run.Options.Klucz = *run.Args.Key;
+    }
+    if (run.Args.AllVersions) {
+        run.Options.WszystkieWersje = true;
     }
     TUnwatchedProgress progress;
     AddDroppedNames(run.List, run.Args.Paths, run.Options);

@@ -176,6 +176,7 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     }
     // One analyser serves the whole run.
     TMPEGaudio analyser;
+    analyser.ID3v2Tag.AllVersions = options.WszystkieWersje;
     const std::size_t count = list.Count();
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));

@@ -130,6 +130,56 @@ TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
     EXPECT_NE(missing.Out.find("file can't be read"), std::string::npos);
 }
 
+TEST_F(ProbeCommand, AVersion4Or2TagShowsWhatTheOptionWouldGive)
+{
+    const std::string v24 = test::Tag(4, test::Frame4("TIT2", zero + "Four") + test::Frame4("TPE1", "\x03" "Artist 4")) + frames;
+    const std::string v22 = test::Tag(2, test::Frame2("TT2", zero + "Two") + test::Frame2("TP1", zero + "Artist 2")) + frames;
+    const std::string v23 = test::Tag3(test::Frame("TIT2", zero + "Three")) + frames;
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Title;  // what the option gives; empty: nothing to show
+        std::string Artist;
+    };
+    const Case cases[] = {
+        {"v24.mp3", v24, "Four", "Artist 4"},
+        {"v22.mp3", v22, "Two", "Artist 2"},
+        {"v23.mp3", v23, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir / c.Name;
+        test::WriteFile(file, c.Bytes);
+        const ProbeRun summary = Probe({file});
+        const ProbeRun json = Probe({"--json", file});
+        const ProbeRun on = Probe({"--all-versions", "--json", file});
+        EXPECT_EQ(on.Status, 0);
+        if (c.Title.empty()) {
+            EXPECT_EQ(summary.Out.find("With --all-versions"), std::string::npos) << summary.Out;
+            EXPECT_EQ(json.Out.find("WithAllVersions"), std::string::npos);
+            EXPECT_EQ(on.Out, json.Out);
+            continue;
+        }
+        EXPECT_NE(summary.Out.find("    Title: \"\"\n"), std::string::npos) << summary.Out;
+        EXPECT_NE(summary.Out.find("  With --all-versions (WszystkieWersje=1) its frames give:\n    Title: \"" + c.Title +
+                                   "\"\n    Artist: \"" + c.Artist + "\"\n"),
+                  std::string::npos)
+            << summary.Out;
+        EXPECT_NE(summary.Out.find("; --all-versions or WszystkieWersje=1 reads them"), std::string::npos) << summary.Out;
+        EXPECT_NE(json.Out.find("\"Comment\": \"\", \"WithAllVersions\": {\"Title\": \"" + c.Title + "\", \"Artist\": \"" +
+                                c.Artist + "\""),
+                  std::string::npos)
+            << json.Out;
+        // Read with the option, the tag itself holds the values.
+        EXPECT_NE(on.Out.find("\"TagSize\": " + std::to_string(c.Bytes.size() - frames.size()) + ", \"Title\": \"" +
+                              c.Title + "\", \"Artist\": \"" + c.Artist + "\""),
+                  std::string::npos)
+            << on.Out;
+        EXPECT_EQ(on.Out.find("WithAllVersions"), std::string::npos);
+        EXPECT_NE(Probe({"--all-versions", file}).Out.find("Name: from the ID3v2 tag"), std::string::npos);
+    }
+}
+
 TEST_F(ProbeCommand, TheSummaryShowsTheFrameTheVbrHeaderAndTheBitRate)
 {
     std::string first = test::MpegFrame(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size);

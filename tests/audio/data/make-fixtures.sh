@@ -40,7 +40,7 @@ eyeD3 --quiet --no-color --to-v2.3 --encoding utf16 \
 lame_quiet -b 64 -m m --id3v1-only --tt "Mono Title" --ta "Mono Artist" --tl "Mono Album" \
   --ty 1999 --tn 5 --tg Jazz --tc "v1 comment" "$work/mono44.wav" mono-id3v1.mp3
 
-# MPEG 2 Layer III at 32 kbit/s, 22050 Hz, with an ID3v2.4 tag (recognised, frames not read)
+# MPEG 2 Layer III at 32 kbit/s, 22050 Hz, with an ID3v2.4 tag (its frames read on request only)
 # and an ID3v1 tag, written by mid3v2.
 lame_quiet -b 32 -m m "$work/mono22.wav" mpeg2-v24.mp3
 mid3v2 --song "Version Four" --artist "Artist 4" --track 4 mpeg2-v24.mp3
