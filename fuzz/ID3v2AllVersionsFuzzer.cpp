@@ -1,0 +1,45 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "audio/ID3v2.h"
+#include "fuzz/MemoryFile.h"
+#include "platform/AnsiText.h"
+
+using namespace sonikor;
+
+// ReadTag with the frames of every version read, beside the default reader on the same file: the
+// option changes only the values, and those only for tags of versions 4 and 2. And the value
+// rules with version 4's encodings on the input as one raw value.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzz::MemoryFile file;
+    file.Fill(data, size);
+    TID3v2 tag;
+    tag.AllVersions = true;
+    const bool result = tag.ReadTag(file.Path());
+    TID3v2 plain;
+    const bool plainResult = plain.ReadTag(file.Path());
+    fuzz::Require(result == (size >= TagHeaderSize), "read when 10 bytes are there");
+    fuzz::Require(result == plainResult && tag.Found == plain.Found && tag.Version == plain.Version &&
+                      tag.TagSize == plain.TagSize,
+                  "the option changes no header field");
+    fuzz::Require(tag.AllVersions, "a read keeps the option");
+    fuzz::Require(tag.TagSize >= 0 && static_cast<std::size_t>(tag.TagSize) <= size, "tag inside the file");
+    for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Genre, &tag.Comment}) {
+        fuzz::Require(platform::IsValidUtf8(*text), "ID3v2 text is UTF-8");
+        fuzz::Require(text->size() <= 4 * FrameValueBufferSize, "text from one value buffer");
+    }
+    if (tag.Version != 4 && tag.Version != 2) {
+        fuzz::Require(tag.Title == plain.Title && tag.Artist == plain.Artist && tag.Album == plain.Album &&
+                          tag.Track == plain.Track && tag.Year == plain.Year && tag.Genre == plain.Genre &&
+                          tag.Comment == plain.Comment,
+                      "other versions read as without the option");
+    }
+
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    fuzz::Require(platform::IsValidUtf8(FrameText(raw, TextEncodings::Version4)), "text rule gives UTF-8");
+    fuzz::Require(platform::IsValidUtf8(FrameComment(raw, TextEncodings::Version4)), "comment rule gives UTF-8");
+    fuzz::Require(platform::IsValidUtf8(FrameGenre(raw, TextEncodings::Version4)), "genre rule gives UTF-8");
+    (void)FrameTrack(raw, TextEncodings::Version4);
+    return 0;
+}
