@@ -178,6 +178,21 @@ void Walk(Source& source, TagInfo& tag)
     }
 }
 
+// Exactly count bytes at position.
+template <typename Source>
+bool ReadAt(Source& source, std::int64_t position, std::uint8_t* destination, std::size_t count) noexcept
+{
+    return source.Seek(position) && source.Read(destination, count) == static_cast<std::int64_t>(count);
+}
+
+// A frame header of versions 4 and 2; false where the frames end: at a failed read, or at the
+// padding's zero bytes.
+template <typename Source, std::size_t Size>
+bool ReadFrameHeader(Source& source, std::int64_t position, std::array<std::uint8_t, Size>& header) noexcept
+{
+    return ReadAt(source, position, header.data(), Size) && header[0] != 0;
+}
+
 // Frame identifiers are capital letters and digits; a zero byte where one begins is the padding.
 bool IsFrameIdByte(std::uint8_t b) noexcept { return (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
 
@@ -192,7 +207,7 @@ bool EndsAtAFrameBoundary(Source& source, std::int64_t position, std::int64_t ta
     }
     std::array<std::uint8_t, FrameHeaderSize> next{};
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(FrameHeaderSize, tagEnd - position));
-    if (!source.Seek(position) || source.Read(next.data(), want) != static_cast<std::int64_t>(want)) {
+    if (!ReadAt(source, position, next.data(), want)) {
         return false;
     }
     if (want >= 4 && std::all_of(next.begin(), next.begin() + 4, IsFrameIdByte)) {
@@ -239,7 +254,7 @@ void WalkVersion4(Source& source, TagInfo& tag)
     std::int64_t position = static_cast<std::int64_t>(TagHeaderSize);
     if (tag.Flags & ExtendedHeader) {
         std::array<std::uint8_t, 4> sizeBytes{};
-        if (!source.Seek(position) || source.Read(sizeBytes.data(), sizeBytes.size()) != 4) {
+        if (!ReadAt(source, position, sizeBytes.data(), sizeBytes.size())) {
             return;
         }
         std::uint32_t size = 0;
@@ -254,8 +269,7 @@ void WalkVersion4(Source& source, TagInfo& tag)
     std::array<std::uint8_t, 2 * FrameValueMaxRead> value;  // filled before each use
     while (position + static_cast<std::int64_t>(FrameHeaderSize) <= tagEnd) {
         std::array<std::uint8_t, FrameHeaderSize> header{};
-        if (!source.Seek(position) ||
-            source.Read(header.data(), header.size()) != static_cast<std::int64_t>(header.size()) || header[0] == 0) {
+        if (!ReadFrameHeader(source, position, header)) {
             return;
         }
         const std::int64_t dataStart = position + static_cast<std::int64_t>(FrameHeaderSize);
@@ -270,7 +284,7 @@ void WalkVersion4(Source& source, TagInfo& tag)
             const bool unsynchronised = allUnsynchronised || (format & FrameUnsynchronised) != 0;
             const std::size_t count = std::min<std::size_t>(dataSize - static_cast<std::uint32_t>(prefix),
                                                             unsynchronised ? value.size() : FrameValueMaxRead);
-            if (!source.Seek(dataStart + prefix) || source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
+            if (!ReadAt(source, dataStart + prefix, value.data(), count)) {
                 return;
             }
             const std::size_t restored = unsynchronised ? Resynchronise(std::span(value).first(count)) : count;
@@ -374,8 +388,7 @@ void WalkVersion2Frames(Source& source, std::int64_t tagEnd, TagInfo& tag)
     std::array<std::uint8_t, FrameValueBufferSize> value;  // filled before each use
     while (position + static_cast<std::int64_t>(Version2FrameHeaderSize) <= tagEnd) {
         std::array<std::uint8_t, Version2FrameHeaderSize> header{};
-        if (!source.Seek(position) ||
-            source.Read(header.data(), header.size()) != static_cast<std::int64_t>(header.size()) || header[0] == 0) {
+        if (!ReadFrameHeader(source, position, header)) {
             return;
         }
         const std::int64_t dataStart = position + static_cast<std::int64_t>(Version2FrameHeaderSize);
@@ -385,7 +398,7 @@ void WalkVersion2Frames(Source& source, std::int64_t tagEnd, TagInfo& tag)
         }
         if (const std::size_t index = Version2FrameIdIndex(ByteSpan(header).first(3)); index < FrameIdCount) {
             const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
-            if (!source.Seek(dataStart) || source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
+            if (!ReadAt(source, dataStart, value.data(), count)) {
                 return;  // an unsynchronised tag restores to fewer bytes than it claims
             }
             KeepValue(tag.FrameValues[index], value, count);

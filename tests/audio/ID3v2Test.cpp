@@ -26,16 +26,25 @@ const std::string Utf16Zero = Bytes({0, 0});
 const std::string Zazolc = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";
 const std::string Zazolc1250 = "Za\xBF\xF3\xB3\xE6";
 
-void ExpectNoValues(const TID3v2& tag)
+// The seven values of a tag, in the reader's order.
+struct Values {
+    std::string Title, Artist, Album;
+    std::uint8_t Track = 0;
+    std::string Year, Genre, Comment;
+};
+
+void ExpectValues(const TID3v2& tag, const Values& values)
 {
-    EXPECT_EQ(tag.Title, "");
-    EXPECT_EQ(tag.Artist, "");
-    EXPECT_EQ(tag.Album, "");
-    EXPECT_EQ(tag.Track, 0);
-    EXPECT_EQ(tag.Year, "");
-    EXPECT_EQ(tag.Genre, "");
-    EXPECT_EQ(tag.Comment, "");
+    EXPECT_EQ(tag.Title, values.Title);
+    EXPECT_EQ(tag.Artist, values.Artist);
+    EXPECT_EQ(tag.Album, values.Album);
+    EXPECT_EQ(tag.Track, values.Track);
+    EXPECT_EQ(tag.Year, values.Year);
+    EXPECT_EQ(tag.Genre, values.Genre);
+    EXPECT_EQ(tag.Comment, values.Comment);
 }
+
+void ExpectNoValues(const TID3v2& tag) { ExpectValues(tag, {}); }
 
 void ExpectReset(const TID3v2& tag)
 {
@@ -257,13 +266,7 @@ TEST_F(ID3v2ReadTag, ReadsTheSevenFramesOfAVersion3Tag)
     EXPECT_TRUE(tag.Found);
     EXPECT_EQ(tag.Version, 3);
     EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + frames.size()));
-    EXPECT_EQ(tag.Title, "Title");
-    EXPECT_EQ(tag.Artist, "Artist");
-    EXPECT_EQ(tag.Album, "Album");
-    EXPECT_EQ(tag.Track, 5);
-    EXPECT_EQ(tag.Year, "1999");
-    EXPECT_EQ(tag.Genre, "Rock");
-    EXPECT_EQ(tag.Comment, "Comment");
+    ExpectValues(tag, {"Title", "Artist", "Album", 5, "1999", "Rock", "Comment"});
 }
 
 TEST_F(ID3v2ReadTag, ReadsTwoByteTextFrames)
@@ -562,13 +565,7 @@ TEST_F(ID3v2AllVersions, AVersion4TagFillsTheSevenValues)
     EXPECT_TRUE(tag.Found);
     EXPECT_EQ(tag.Version, 4);
     EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + frames.size()));
-    EXPECT_EQ(tag.Title, "Title");
-    EXPECT_EQ(tag.Artist, "Artist");
-    EXPECT_EQ(tag.Album, "Album");
-    EXPECT_EQ(tag.Track, 5);
-    EXPECT_EQ(tag.Year, "2021");
-    EXPECT_EQ(tag.Genre, "Rock");
-    EXPECT_EQ(tag.Comment, "Comment");
+    ExpectValues(tag, {"Title", "Artist", "Album", 5, "2021", "Rock", "Comment"});
 
     // Off, the same tag is found with its size and gives nothing.
     const TID3v2 off = Read(test::Tag(4, frames) + "audio");
@@ -586,13 +583,7 @@ TEST_F(ID3v2AllVersions, AVersion2TagFillsTheSevenValues)
     const TID3v2 tag = ReadAll(test::Tag(2, frames) + "audio");
     EXPECT_TRUE(result);
     EXPECT_EQ(tag.Version, 2);
-    EXPECT_EQ(tag.Title, "Title");
-    EXPECT_EQ(tag.Artist, "Artist");
-    EXPECT_EQ(tag.Album, "Album");
-    EXPECT_EQ(tag.Track, 3);
-    EXPECT_EQ(tag.Year, "1998");
-    EXPECT_EQ(tag.Genre, "Jazz");
-    EXPECT_EQ(tag.Comment, "d" + Zero + "c");
+    ExpectValues(tag, {"Title", "Artist", "Album", 3, "1998", "Jazz", "d" + Zero + "c"});
     ExpectNoValues(Read(test::Tag(2, frames) + "audio"));
 }
 
