@@ -180,7 +180,7 @@ std::string NameSource(bool result, const TMPEGaudio& audio)
     if (v2.Found && v2.Version != 3 && !(v2.AllVersions && ReadOnRequest(v2.Version))) {
         return "ID3v2 tag is version " + std::to_string(v2.Version) +
                ": its frames are not read, every value is a default (the ID3v1 tag is not used)" +
-               (ReadOnRequest(v2.Version) ? "; --all-versions or WszystkieWersje=1 reads them" : "");
+               (ReadOnRequest(v2.Version) && v2.TagSize > 0 ? "; --all-versions or WszystkieWersje=1 reads them" : "");
     }
     if (v2.Found && v2.TagSize == 0) {
         return "ID3v2 tag is larger than the file: its frames are not read, every value is a default";

@@ -113,6 +113,8 @@ TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
     const Case cases[] = {
         {"v24.mp3", test::TagHeader(4, 20) + test::Frame("TIT2", zero + "Title") + std::string(3, '\0') + frames,
          "ID3v2 tag is version 4: its frames are not read"},
+        {"v24-large.mp3", test::TagHeader(4, 100000) + test::Frame4("TIT2", zero + "Title") + frames,
+         "version 4: its frames are not read, every value is a default (the ID3v1 tag is not used)\n"},
         {"text.mp3", "Just text.\n" + test::Id3v1Block({"Title", "", "", "", "", 0, 0, 0}),
          "no MPEG audio frame found: tags ignored"},
         {"v23.mp3", test::Tag3(test::Frame("TIT2", zero + "Title")) + frames, "from the ID3v2 tag"},
