@@ -4,11 +4,14 @@
 #include <variant>
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/UserFolders.h"
 #include "settings/IniFile.h"
 
 namespace sonikor {
 namespace {
 
+constexpr const char* SettingsFileName = "Sonikor.ini";
 constexpr std::string_view OptionsSection = "Opcje";
 // Read with the ten options but not one of them: a save leaves its line as the user wrote it.
 constexpr std::string_view AllVersionsKey = "WszystkieWersje";
@@ -60,14 +63,43 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// The user's own folder of this program's settings; empty where the system has none.
+std::string UserSettingsFolder()
+{
+    const std::string configFolder = platform::UserConfigFolder();
+    return configFolder.empty() ? std::string() : configFolder + "/sonikor";
+}
+
+// The per-user folder is the program's own to make, on the first save as the user expects of a
+// desktop program. Any other folder was chosen by the user, and a missing one stays a write error.
+void CreateUserSettingsFolder(const std::string& iniPath)
+{
+    const std::string folder = UserSettingsFolder();
+    if (!folder.empty() && iniPath == folder + "/" + SettingsFileName) {
+        platform::CreatePrivateFolders(folder);
+    }
+}
+
 }  // namespace
 
 std::string SettingsFilePath()
 {
-    const std::string executable = platform::ExecutablePath();
-    const std::size_t slash = executable.rfind(platform::PathSeparator);
-    const std::string folder = slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
-    return folder + "Sonikor.ini";
+    return SettingsFilePathOf(platform::ExecutablePath(), SONIKOR_INSTALL_BINDIR);
+}
+
+std::string SettingsFilePathOf(const std::string& programPath, const std::string& installedFolder)
+{
+    const std::string folder(platform::FolderPart(programPath));
+    const std::string beside = folder + SettingsFileName;
+    if (platform::IsExistingFile(beside)) {
+        return beside;
+    }
+    const std::string userFolder = UserSettingsFolder();
+    // An installed program's folder belongs to the system, even when root could write into it.
+    if (userFolder.empty() || (platform::IsWritableFolder(folder) && !platform::IsSameFolder(folder, installedFolder))) {
+        return beside;
+    }
+    return userFolder + "/" + SettingsFileName;
 }
 
 void LoadOptions(const std::string& iniPath, TRenameOptions& options)
@@ -87,6 +119,7 @@ void LoadOptions(const std::string& iniPath, TRenameOptions& options)
 
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
 {
+    CreateUserSettingsFolder(iniPath);
     TIniFile ini(iniPath);
     for (const OptionKey& entry : OptionKeys) {
         if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
@@ -114,6 +147,7 @@ TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defa
 
 void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geometry)
 {
+    CreateUserSettingsFolder(iniPath);
     TIniFile ini(iniPath);
     for (const GeometryKey& entry : GeometryKeys) {
         ini.WriteInteger(GeometrySection, entry.Key, geometry.*entry.Field);

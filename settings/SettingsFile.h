@@ -7,14 +7,24 @@
 
 namespace sonikor {
 
-// "Sonikor.ini" in the folder of the program's own executable file.
+// The settings file of the running program: SettingsFilePathOf its own executable file and the
+// folder the build installs the programs into.
 std::string SettingsFilePath();
+
+// Where the settings of the program at programPath lie. "Sonikor.ini" beside the program when
+// that file exists, or when the program's folder is writable by the running user and is not
+// installedFolder (a build folder, a portable copy). Otherwise "sonikor/Sonikor.ini" in the
+// user's configuration folder (platform::UserConfigFolder), which the first save creates; on a
+// system without one (Windows), beside the program.
+std::string SettingsFilePathOf(const std::string& programPath, const std::string& installedFolder);
 
 // Reads section Opcje into options (the ten keys, then WszystkieWersje); what the file doesn't
 // hold gets its default.
 void LoadOptions(const std::string& iniPath, TRenameOptions& options);
 // Writes all ten keys of section Opcje in their order, never WszystkieWersje; throws
 // EIniFileException at the first key that can't be written (the keys before it stay written).
+// This save and SaveWindowGeometry first create the user's settings folder when iniPath is the
+// file in it (SettingsFilePathOf).
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options);
 
 // The main window's geometry in section GlowneOkno. X2 and Y2 are the right and bottom edges:

@@ -23,7 +23,8 @@ pid_t RealGetpid() { return ::getpid(); }
 constexpr Syscalls Real = {
     RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::futimens,
     ::stat, ::lstat, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
-    ::opendir, ::readdir, ::closedir,
+    ::faccessat,
+    ::opendir, ::readdir, ::closedir, ::mkdir,
     ::getrandom, ::clock_gettime, RealGetpid,
 };
 

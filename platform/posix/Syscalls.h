@@ -33,10 +33,12 @@ struct Syscalls {
     ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
     char* (*Realpath)(const char* path, char* resolved);  // a malloc'ed result for resolved = nullptr
     char* (*Getcwd)(char* buffer, size_t size);
+    int (*Faccessat)(int dirFd, const char* path, int mode, int flags);
     // Folders.
     DIR* (*Opendir)(const char* path);
     struct dirent* (*Readdir)(DIR* dir);  // nullptr at the end; errno set too on an error
     int (*Closedir)(DIR* dir);
+    int (*Mkdir)(const char* path, mode_t mode);
     // The process and its sources of unique names.
     ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);
     int (*ClockGettime)(clockid_t clock, struct timespec* now);

@@ -1,0 +1,98 @@
+#include "platform/UserFolders.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/posix/Syscalls.h"
+
+namespace sonikor::platform {
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// The home folder: $HOME when it is absolute, else the account's entry (a service started
+// without an environment still has one).
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) {
+        return home;
+    }
+    std::vector<char> buffer(16 * 1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        IsAbsolute(found->pw_dir)) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info{};
+    return Sys().Stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string UserConfigFolder()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(configHome)) {
+        return configHome;
+    }
+    std::string home = HomeFolder();
+    if (home.empty()) {
+        return {};
+    }
+    if (home.back() != '/') {
+        home += '/';
+    }
+    return home + ".config";
+}
+
+bool IsWritableFolder(const std::string& folder) noexcept
+{
+    // The effective user's rights, as the writes themselves will be checked; X_OK to reach the
+    // entries, W_OK to add and rename them.
+    return !folder.empty() && IsFolder(folder) && Sys().Faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) noexcept
+{
+    struct stat infoA{};
+    struct stat infoB{};
+    return !a.empty() && !b.empty() && Sys().Stat(a.c_str(), &infoA) == 0 &&
+           Sys().Stat(b.c_str(), &infoB) == 0 &&
+           S_ISDIR(infoA.st_mode) && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+bool CreatePrivateFolders(const std::string& folder) noexcept
+{
+    try {
+        if (folder.empty()) {
+            return false;
+        }
+        // Each folder from the top down; one that exists (or that another process makes at the
+        // same moment) is left as it is.
+        for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            const std::string part = folder.substr(0, slash);
+            if (!part.empty() && part.back() != '/' && Sys().Mkdir(part.c_str(), 0700) != 0 && !IsFolder(part)) {
+                return false;
+            }
+            if (slash == std::string::npos) {
+                break;
+            }
+        }
+        return IsFolder(folder);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace sonikor::platform
