@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromUtf8(sonikor::ProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(sonikor::ProgramTitle));
     QApplication::setWindowIcon(QIcon(sonikor::ProgramPicture()));
+    // The installed desktop entry's id, so that Wayland desktops match the window to its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.sonikor"));
 
     sonikor::TDesktop desktop = sonikor::SystemDesktop();
     const std::string iniPath = sonikor::SettingsFilePath();

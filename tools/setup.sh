@@ -8,9 +8,10 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   clang libclang-rt-14-dev
   dosfstools fusefat
+  scdoc librsvg2-bin desktop-file-utils appstream bash-completion
 )
 if (($# > 0)); then
   packages=("$@")
