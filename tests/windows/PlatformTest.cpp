@@ -8,10 +8,12 @@
 #include "platform/FileReader.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "platform/UserFolders.h"
 #include "platform/win32/WideText.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/WindowsSupport.h"
 #include "workflow/AddingFiles.h"
+#include "settings/SettingsFile.h"
 #include "workflow/FileList.h"
 
 namespace sonikor {
@@ -140,6 +142,27 @@ TEST_F(Folder, WholeFileReplacementLeavesNoTemporaryFile)
     EXPECT_FALSE(platform::ReplaceFileContents(dir / "missing\\Sonikor.ini", "x"));
     EXPECT_FALSE(platform::ReadWholeFile(dir.Path(), content, exists));
     EXPECT_TRUE(exists);
+}
+
+TEST_F(Folder, SettingsStayBesideTheProgramEvenInItsInstalledFolder)
+{
+    const std::string bin = dir / "bin";
+    ASSERT_TRUE(platform::CreatePrivateFolders(dir / "bin\\" + std::string(Zolw)));
+    EXPECT_TRUE(platform::IsExistingFolder(bin + "\\" + Zolw));
+    EXPECT_TRUE(platform::CreatePrivateFolders(bin));
+    EXPECT_EQ(platform::UserConfigFolder(), "");
+    EXPECT_EQ(SettingsFilePathOf(bin + "\\sonikor.exe", bin), bin + "\\Sonikor.ini");
+
+    EXPECT_TRUE(platform::IsSameFolder(bin, dir / "bin\\..\\bin"));
+    EXPECT_FALSE(platform::IsSameFolder(bin, dir.Path()));
+    EXPECT_FALSE(platform::IsSameFolder(dir / "brak", dir / "brak"));
+    EXPECT_TRUE(platform::IsWritableFolder(bin));
+    EXPECT_FALSE(platform::IsWritableFolder(dir / "brak"));
+    EXPECT_EQ(test::Names(bin), std::vector<std::string>{Zolw});  // the probe left nothing
+
+    test::WriteFile(dir / "plik", "x");
+    EXPECT_FALSE(platform::CreatePrivateFolders(dir / "plik"));
+    EXPECT_FALSE(platform::CreatePrivateFolders(dir / "plik\\a"));
 }
 
 TEST(ExecutablePath, NamesThisProgram)
