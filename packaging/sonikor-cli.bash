@@ -12,9 +12,9 @@ _sonikor_cli()
 
     local options
     case ${words[1]} in
-        probe) options='--json --help --' ;;
-        suggest) options='--settings --key --json --' ;;
-        rename) options='--settings --key --dry-run --json --' ;;
+        probe) options='--all-versions --json --help --' ;;
+        suggest) options='--settings --key --all-versions --json --' ;;
+        rename) options='--settings --key --all-versions --dry-run --json --' ;;
         *) return ;;
     esac
 
