@@ -13,8 +13,9 @@
 // UTF-8 like everywhere else, and so is the output.
 int wmain(int argc, wchar_t** argv)
 {
-    sonikor::platform::win32::StdHandleBuffer outBuffer(STD_OUTPUT_HANDLE);
-    sonikor::platform::win32::StdHandleBuffer errBuffer(STD_ERROR_HANDLE);
+    using sonikor::platform::win32::StdStream;
+    sonikor::platform::win32::StdHandleBuffer outBuffer(StdStream::Output);
+    sonikor::platform::win32::StdHandleBuffer errBuffer(StdStream::Error);
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
     const int status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);

@@ -31,7 +31,8 @@ enum class FileReadOnly { NotAsked, Exact };
 
 // The entries of folder whose names match mask, never "." or "..". Ordered as a case-insensitive
 // file system lists them: by the upper-cased name (simple upper case, as Text.h maps it), ties by
-// the raw bytes. A folder that can't be opened yields nothing.
+// the raw bytes. A folder that can't be opened yields nothing; a listing that breaks off halfway
+// yields the entries read until then.
 // Bits: AttrDirectory from the entry itself (links are not followed), AttrHidden, and AttrLink for
 // a symbolic link; a link to a folder carries AttrDirectory | AttrLink, a link to anything else
 // (or to nothing) AttrLink alone. AttrReadOnly is exact for folders that are not links; for other

@@ -59,4 +59,30 @@ fixtures=(tests/audio/data/*.mp3)
 wine "$build/bin/sonikor-cli.exe" probe --json "${fixtures[@]}" >"$build/probe-windows.jsonl" 2>"$build/probe-windows.err"
 python3 tests/windows/compare_probe.py "$build/probe-linux.jsonl" "$build/probe-windows.jsonl"
 
+step "rename in place: paths written with \"/\" and with both separators stay in their folders"
+# Under wine the Linux root is drive Z:. A file renamed in its own folder must land there, not in
+# the working folder, however its path is spelt.
+work=$(mktemp -d "${TMPDIR:-/tmp}/sonikor-wine-paths-XXXXXX")
+trap 'cleanup; rm -rf "$work"' EXIT
+mkdir -p "$work/Music" "$work/Mixed/Sub" "$work/cwd"
+cp tests/audio/data/cbr128-v23-latin1.mp3 "$work/Music/a.mp3"
+cp tests/audio/data/cbr128-v23-latin1.mp3 "$work/Mixed/Sub/a.mp3"
+: >"$work/Sonikor.ini"
+windowsWork="Z:${work//\//\\}"
+windowsCli=$(cd "$build" && pwd)/bin/sonikor-cli.exe
+(cd "$work/cwd" && wine "$windowsCli" rename --settings "$windowsWork\\Sonikor.ini" --key Renamed \
+  "Z:$work/Music/a.mp3" "$windowsWork\\Mixed\\Sub/a.mp3") >"$build/rename-paths.out" 2>&1 || {
+  cat "$build/rename-paths.out"
+  exit 1
+}
+for folder in Music Mixed/Sub; do
+  if [[ ! -f "$work/$folder/Renamed.mp3" || -e "$work/$folder/a.mp3" ]]; then
+    echo "not renamed in $folder:" && ls -la "$work/$folder" && cat "$build/rename-paths.out"
+    exit 1
+  fi
+done
+if [[ -n "$(ls -A "$work/cwd")" || -e "$work/Mixed/Renamed.mp3" ]]; then
+  echo "a file left its folder:" && ls -laR "$work" && exit 1
+fi
+
 step "Windows build passed"

@@ -1,5 +1,7 @@
 #include "platform/win32/Console.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "platform/win32/WideText.h"
@@ -34,7 +36,8 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv)
     return args;
 }
 
-StdHandleBuffer::StdHandleBuffer(DWORD which) noexcept : handle(::GetStdHandle(which)), console(false)
+StdHandleBuffer::StdHandleBuffer(StdStream which) noexcept
+    : handle(::GetStdHandle(which == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)), console(false)
 {
     DWORD mode = 0;
     console = handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);

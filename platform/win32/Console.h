@@ -1,7 +1,5 @@
 #pragma once
 
-#include <windows.h>
-
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -12,11 +10,13 @@ namespace sonikor::platform::win32 {
 // The command-line arguments (without the program's name) as UTF-8.
 std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
 
+enum class StdStream { Output, Error };
+
 // Writes UTF-8 to a standard handle: as the bytes themselves to a pipe or a file, and through
 // WriteConsoleW to a console, which shows the characters whatever its code page.
 class StdHandleBuffer : public std::streambuf {
 public:
-    explicit StdHandleBuffer(DWORD which) noexcept;
+    explicit StdHandleBuffer(StdStream which) noexcept;
     ~StdHandleBuffer() override;
     StdHandleBuffer(const StdHandleBuffer&) = delete;
     StdHandleBuffer& operator=(const StdHandleBuffer&) = delete;
@@ -28,7 +28,7 @@ protected:
 private:
     bool Flush(bool whole);
 
-    HANDLE handle;
+    void* handle;  // the system's HANDLE
     bool console;
     char buffer[4096];
 };

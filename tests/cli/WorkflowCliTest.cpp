@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/TempDir.h"
@@ -113,6 +114,26 @@ TEST_F(Companion, SuggestPrintsOneRowPerLineTopToBottom)
     const Result readable = Run("suggest", {"--key", "%2", Music("b.mp3")});
     EXPECT_EQ(readable.Status, 0);
     EXPECT_EQ(readable.Out, (std::vector<std::string>{"b -> T"}));
+}
+
+TEST_F(Companion, ABareNameLiesInTheCurrentFolderAndIsRenamedThere)
+{
+    WriteFile(Music("b.mp3"), TaggedMp3("Band", "Song"));
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(temp / "music");  // the companion starts here
+    const Result suggested = Run("suggest", {"--json", "b.mp3"});
+    const Result renamed = Run("rename", {"--json", "b.mp3"});
+    std::filesystem::current_path(saved);
+    std::string folder = std::filesystem::canonical(temp / "music").string() + "/";
+    for (char& c : folder) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_EQ(suggested.Out, (std::vector<std::string>{"{\"BaseFolder\": " + Quoted(folder) +
+                                                       ", \"OriginalName\": \"b\", \"SuggestedName\": \"Band - Song\"}"}));
+    EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+    EXPECT_EQ(renamed.Out,
+              (std::vector<std::string>{"{\"from\": \"b.mp3\", \"to\": \"Band - Song.mp3\", \"moved\": true}"}));
+    EXPECT_EQ(ReadFile(Music("Band - Song.mp3")), TaggedMp3("Band", "Song"));
 }
 
 TEST_F(Companion, TheSettingsFileGivesTheOptionsAndIsNeverWritten)

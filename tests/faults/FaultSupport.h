@@ -48,6 +48,7 @@ public:
     ScopedMount(const ScopedMount&) = delete;
     ScopedMount& operator=(const ScopedMount&) = delete;
     const std::string& Path() const { return point; }
+    bool ViaFuse() const { return viaFuse; }
 
 private:
     std::string point;

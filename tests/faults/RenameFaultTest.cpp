@@ -42,6 +42,7 @@ struct Scene {
     std::map<std::string, std::string> Moves;        // relative path -> relative path after the run
     std::map<std::string, std::string> Copies;       // relative path -> where a whole copy of it appears
     std::vector<std::string> Stayed;                 // relative paths of the rows left, top to bottom
+    std::map<std::string, std::string> Reasons;      // relative path of each row that stays -> why
     std::vector<std::string> Messages;               // information boxes expected
 
     std::string At(const std::string& relative) const { return Temp / relative; }
@@ -102,6 +103,7 @@ const Case Cases[] = {
          SuggestNames(r.List, r.Options, progress, messages);
          r.Moves = {{"b.mp3", "Band - Song.mp3"}};
          r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonTargetExists}};
      }},
     {"NewNameTakenOutsideTheList",
      [](Scene& r) {
@@ -112,6 +114,7 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "other");  // another letter case on a case-sensitive file system
          r.Moves = {{"c.mp3", "other.mp3"}};
          r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonTargetExists}};
      }},
     {"LetterCaseOnACaseInsensitiveMount",
      [](Scene& r) {
@@ -129,6 +132,7 @@ const Case Cases[] = {
          r.Suggest("fat/c.mp3", "C");  // only the case changes
          r.Moves = {{"fat/c.mp3", "fat/C.mp3"}};
          r.Stayed = {"fat/a.mp3"};
+         r.Reasons = {{"fat/a.mp3", ReasonTargetExists}};
      }},
     {"TargetFolderMissing",
      [](Scene& r) {
@@ -160,6 +164,7 @@ const Case Cases[] = {
          r.Suggest("a.mp3", "x");
          r.Suggest("b.mp3", "kept2");
          r.Stayed = {"a.mp3", "b.mp3"};
+         r.Reasons = {{"a.mp3", ReasonPermissionDenied}, {"b.mp3", ReasonPermissionDenied}};
      }},
     {"TargetFileSystemFillsUpHalfwayThroughACopy",
      [](Scene& r) {
@@ -176,6 +181,7 @@ const Case Cases[] = {
          // The bottom row moves first, the big copy runs out of room, the top row still fits.
          r.Moves = {{"two.mp3", "small/2.mp3"}, {"one.mp3", "small/1.mp3"}};
          r.Stayed = {"big.mp3"};
+         r.Reasons = {{"big.mp3", ReasonNoSpace}};
      }},
     {"SourceVanishesBetweenListingAndRenaming",
      [](Scene& r) {
@@ -184,6 +190,7 @@ const Case Cases[] = {
          r.Suggest("b.mp3", "y");
          r.Moves = {{"b.mp3", "y.mp3"}};
          r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonSourceMissing}};
      },
      [](Scene& r) { fs::remove(r.At("a.mp3")); }},
     {"SourceReplacedByAFifoInItsFolder",
@@ -210,6 +217,7 @@ const Case Cases[] = {
          // A FIFO is never read: no hang, no partial copy.
          r.Moves = {{"b.mp3", "other/y.mp3"}};
          r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonNotAFile}};
      },
      [](Scene& r) {
          fs::remove(r.At("a.mp3"));
@@ -237,6 +245,7 @@ const Case Cases[] = {
              r.Moves = {{"a.mp3", "other/x.mp3"}};
          } else {
              r.Stayed = {"a.mp3"};
+             r.Reasons = {{"a.mp3", ReasonPermissionDenied}};
          }
      },
      [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
@@ -255,6 +264,7 @@ const Case Cases[] = {
          // The whole copy is made but the source can't be removed: both stay, the row too.
          r.Copies = {{"readonly/a.mp3", "other/x.mp3"}};
          r.Stayed = {"readonly/a.mp3"};
+         r.Reasons = {{"readonly/a.mp3", ReasonBothKept}};
      }},
     {"IntoAFatFolderAcrossFileSystems",
      [](Scene& r) {
@@ -262,6 +272,8 @@ const Case Cases[] = {
          if (!mount) {
              return;
          }
+         // A name FAT can't hold: the kernel's FAT says so (EINVAL), fusefat calls it EPERM.
+         const char* refusal = mount->ViaFuse() ? ReasonPermissionDenied : ReasonInvalidName;
          r.Mounts.push_back(std::move(mount));
          r.File("fat/Taken.mp3");
          r.Options.TenSam = false;
@@ -272,6 +284,7 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "what?<>");  // characters FAT refuses
          r.Moves = {{"a.mp3", "fat/Moved.mp3"}};
          r.Stayed = {"b.mp3", "c.mp3"};
+         r.Reasons = {{"b.mp3", ReasonTargetExists}, {"c.mp3", refusal}};
      }},
     {"SourceIsALinkAcrossFileSystems",
      [](Scene& r) {
@@ -286,6 +299,7 @@ const Case Cases[] = {
          r.Suggest("link.mp3", "x");
          // Only a regular file is copied: neither the link nor the file it names is moved.
          r.Stayed = {"link.mp3"};
+         r.Reasons = {{"link.mp3", ReasonNotAFile}};
      }},
     {"SuggestionWithAMissingSubfolder",
      [](Scene& r) {
@@ -295,6 +309,7 @@ const Case Cases[] = {
          r.Suggest("b.mp3", "sub/b");
          r.Moves = {{"b.mp3", "sub/b.mp3"}};
          r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonFolderMissing}};
      }},
     {"SuggestionOfDotDotDotOrEmpty",
      [](Scene& r) {
@@ -306,6 +321,7 @@ const Case Cases[] = {
          // findable, only hidden. An empty suggestion further down is skipped.
          r.Moves = {{"a.mp3", "first.mp3"}, {"b.mp3", "..mp3"}, {"c.mp3", "...mp3"}};
          r.Stayed = {"d.mp3"};
+         r.Reasons = {{"d.mp3", ReasonNoSuggestion}};
      }},
     {"EmptySuggestionInTheFirstRow",
      [](Scene& r) {
@@ -356,8 +372,13 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
 
     test::RecordingProgress progress;
     test::RecordingMessages messages;
+    std::map<std::string, std::string> reasons;
     ::alarm(60);  // a move that blocks (on a FIFO, say) ends the test instead of hanging it
-    RenameFiles(r.List, r.Options, progress, messages);
+    RenameFiles(r.List, r.Options, progress, messages, [&](const TRenameOutcome& outcome) {
+        if (!outcome.Moved) {
+            reasons[r.Relative(outcome.From)] = outcome.Reason;
+        }
+    });
     ::alarm(0);
 
     const std::vector<Entry> after = faults::Listing(r.Temp.Path());
@@ -369,6 +390,7 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
         stayed.push_back(r.Relative(r.List.Row(i).Path));
     }
     EXPECT_EQ(stayed, r.Stayed);
+    EXPECT_EQ(reasons, r.Reasons);
     EXPECT_EQ(messages.Texts, r.Messages);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "audio/MPEGaudio.h"
+#include "platform/posix/Syscalls.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
@@ -161,6 +162,100 @@ TEST(SearchFaults, LinkLoopsEndTheSearchAndEachFileIsListedOnce)
     ASSERT_EQ(Paths(single), once);
     SuggestNames(single, options, progress, messages);
     EXPECT_EQ(single.Row(2).SuggestedName, "loop");
+}
+
+// The listing of one folder breaks off after a few entries (a disk error, a folder removed
+// under the search): readdir reports the error once that folder's DIR has given Survivors entries.
+struct BrokenListing {
+    std::string Folder;
+    int Survivors = 0;
+    DIR* Dir = nullptr;
+    int Given = 0;
+    bool Closed = false;
+};
+BrokenListing broken;
+
+DIR* OpendirNoting(const char* path)
+{
+    DIR* dir = platform::RealSyscalls().Opendir(path);
+    if (broken.Folder == path) {
+        broken.Dir = dir;
+        broken.Given = 0;
+    }
+    return dir;
+}
+
+int ClosedirNoting(DIR* dir)
+{
+    if (dir == broken.Dir) {
+        broken.Dir = nullptr;  // the next folder's DIR may get the same address
+        broken.Closed = true;
+    }
+    return platform::RealSyscalls().Closedir(dir);
+}
+
+dirent* ReaddirBreaking(DIR* dir)
+{
+    if (dir == broken.Dir && broken.Given++ >= broken.Survivors) {
+        errno = EIO;
+        return nullptr;
+    }
+    return platform::RealSyscalls().Readdir(dir);
+}
+
+TEST(SearchFaults, AListingThatBreaksOffHalfwayEndsThatFolderOnlyAndTheSearchGoesOn)
+{
+    test::TempDir temp;
+    std::vector<std::string> others;
+    std::vector<std::string> inBroken;
+    for (const char* folder : {"a", "b", "c"}) {
+        for (const char* file : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"}) {
+            const std::string path = temp / (std::string(folder) + "/" + file);
+            test::WriteFile(path, path);
+            (std::string(folder) == "b" ? inBroken : others).push_back(path);
+        }
+    }
+    test::WriteFile(temp / "b/deeper/5.mp3", "5");  // the broken listing may or may not have met it
+    test::WriteFile(temp / "top.mp3", "top");
+    others.push_back(temp / "top.mp3");
+    TRenameOptions options;
+    options.Podkatalogi = true;
+
+    broken = BrokenListing{temp / "b/", 3};  // "." and ".." may be among the three
+    platform::Syscalls fake = platform::RealSyscalls();
+    fake.Opendir = OpendirNoting;
+    fake.Readdir = ReaddirBreaking;
+    fake.Closedir = ClosedirNoting;
+    TFileList list;
+    {
+        platform::ScopedSyscalls seam(fake);
+        AddFolderToList(list, temp.Path(), options);
+    }
+    ASSERT_TRUE(broken.Closed) << "the folder was never listed, or never closed";
+    const std::vector<std::string> found = Paths(list);
+    for (const std::string& path : others) {
+        EXPECT_EQ(std::count(found.begin(), found.end(), path), 1) << path;
+    }
+    std::size_t fromBroken = 0;
+    for (const std::string& path : found) {
+        if (std::find(others.begin(), others.end(), path) == others.end()) {
+            const bool ofBroken = std::find(inBroken.begin(), inBroken.end(), path) != inBroken.end() ||
+                                  path == temp / "b/deeper/5.mp3";
+            EXPECT_TRUE(ofBroken) << path;
+            EXPECT_EQ(std::count(found.begin(), found.end(), path), 1) << path;
+            ++fromBroken;
+        }
+    }
+    EXPECT_LE(fromBroken, 3u);  // what was read before the break, nothing made up
+
+    // The rows found are renamed as usual.
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        list.SetSuggestedName(i, "r" + std::to_string(i));
+    }
+    test::RecordingProgress progress;
+    test::RecordingMessages messages;
+    RenameFiles(list, options, progress, messages);
+    EXPECT_TRUE(list.Empty());
 }
 
 // A 16 MiB ID3v2 tag (mostly padding), the audio after it, and an ID3v1 block at

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/FileReader.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 
 namespace sonikor::platform {
@@ -219,6 +220,55 @@ TEST_F(Reader, FollowsLinksAndReopensCleanly)
     EXPECT_TRUE(reader.Close());
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST_F(Reader, AReadErrorIsNeverTakenForTheEndOfTheFile)
+{
+    WriteFile(path, contents);
+    FileReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    char small[16] = {};
+    std::string large(2 * FileReader::BufferSize, '\0');  // straight into the destination
+    {
+        test::FailingCall<&Syscalls::Pread> broken(1, EIO, true);
+        EXPECT_EQ(reader.Read(small, sizeof small), -1);
+        ASSERT_TRUE(reader.Seek(0));
+        EXPECT_EQ(reader.Read(large.data(), large.size()), -1);
+    }
+    // The same reader reads on once the disk answers again.
+    ASSERT_TRUE(reader.Seek(0));
+    EXPECT_EQ(reader.Read(small, sizeof small), 16);
+    EXPECT_EQ(std::string(small, sizeof small), contents.substr(0, 16));
+    {
+        // Broken between two fills: what the buffer holds is served, the next fill fails.
+        test::FailingCall<&Syscalls::Pread> broken(1, EIO);
+        EXPECT_EQ(reader.Read(small, sizeof small), 16);
+        ASSERT_TRUE(reader.Seek(FileReader::BufferSize + 5));
+        EXPECT_EQ(reader.Read(small, sizeof small), -1);
+    }
+}
+
+TEST_F(Reader, OpensThroughTheSeamAndClosesOnEveryPath)
+{
+    WriteFile(path, contents);
+    FileReader reader;
+    {
+        test::FailingCall<&Syscalls::Open> refused(1, EACCES);
+        EXPECT_FALSE(reader.Open(path));
+        EXPECT_FALSE(reader.IsOpen());
+    }
+    {
+        test::FailingCall<&Syscalls::Fstat> unsized(1, EIO);
+        test::FailingCall<&Syscalls::Close> closes(0, 0);
+        EXPECT_FALSE(reader.Open(path));
+        EXPECT_EQ(closes.Calls(), 1);  // the descriptor opened is closed again
+    }
+    {
+        test::FailingCall<&Syscalls::Close> failing(1, EIO);
+        ASSERT_TRUE(reader.Open(path));
+        EXPECT_FALSE(reader.Close());
+        EXPECT_FALSE(reader.IsOpen());
+    }
 }
 
 }  // namespace

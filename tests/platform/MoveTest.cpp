@@ -7,15 +7,19 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Move.h"
 #include "platform/posix/Syscalls.h"
 #include "platform/Text.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 
 namespace sonikor::platform {
@@ -25,6 +29,28 @@ using test::Exists;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
+
+const char* NameOf(MoveOutcome outcome)
+{
+    switch (outcome) {
+    case MoveOutcome::Moved: return "Moved";
+    case MoveOutcome::TargetExists: return "TargetExists";
+    case MoveOutcome::SourceMissing: return "SourceMissing";
+    case MoveOutcome::TargetFolderMissing: return "TargetFolderMissing";
+    case MoveOutcome::NameTooLong: return "NameTooLong";
+    case MoveOutcome::PermissionDenied: return "PermissionDenied";
+    case MoveOutcome::NoSpace: return "NoSpace";
+    case MoveOutcome::InvalidName: return "InvalidName";
+    case MoveOutcome::NotAFile: return "NotAFile";
+    case MoveOutcome::SourceChanged: return "SourceChanged";
+    case MoveOutcome::BothKept: return "BothKept";
+    case MoveOutcome::Failed: return "Failed";
+    }
+    return "?";
+}
+
+// The outcome of a move, by name so that a failed expectation says which.
+std::string Outcome(const std::string& from, const std::string& to) { return NameOf(MoveFileNoReplace(from, to).Outcome); }
 
 std::vector<std::string> Names(const std::string& folder)
 {
@@ -62,6 +88,7 @@ struct Faults {
     bool CaseInsensitive = false;
     long WriteSpace = -1;        // bytes that fit before write fails with ENOSPC (-1: no limit)
     std::size_t WriteChunk = 0;  // most bytes one write takes (0: no limit)
+    int ReadFailsAt = 0;         // this read (counting from 1) fails with EIO
     int FsyncErrno = 0;          // fsync of the exclusively created file fails
     int CloseErrno = 0;          // close of the exclusively created file fails
     std::string UnlinkRefused;   // unlink of this path fails with EACCES
@@ -70,6 +97,7 @@ struct Faults {
     int ExclusiveOpens = 0;
     int Renames = 0;
     int ExclusiveFd = -1;
+    int Reads = 0;
 };
 
 Faults faults;
@@ -159,6 +187,15 @@ ssize_t FakeWrite(int fd, const void* data, size_t count)
     return RealSyscalls().Write(fd, data, count);
 }
 
+ssize_t FakeRead(int fd, void* data, size_t count)
+{
+    if (++faults.Reads == faults.ReadFailsAt) {
+        errno = EIO;
+        return -1;
+    }
+    return RealSyscalls().Read(fd, data, count);
+}
+
 int FakeFsync(int fd)
 {
     if (fd == faults.ExclusiveFd && faults.FsyncErrno != 0) {
@@ -206,6 +243,7 @@ Syscalls FakeSyscalls()
     fake.Rename = FakeRename;
     fake.Open = FakeOpen;
     fake.Write = FakeWrite;
+    fake.Read = FakeRead;
     fake.Fsync = FakeFsync;
     fake.Close = FakeClose;
     fake.Unlink = FakeUnlink;
@@ -248,22 +286,43 @@ TEST_F(Move, NeverReplacesAnExistingFile)
     WriteFile(a, "old contents");
     WriteFile(b, "someone else's file");
     const auto before = test::Manifest(dir.Path());
-    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
+    EXPECT_EQ(Outcome(a, b), "TargetExists");
     EXPECT_EQ(test::Manifest(dir.Path()), before);
 }
 
 TEST_F(Move, CreatesNoFolder)
 {
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, dir / "missing/b.mp3").Moved());
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(Outcome(a, dir / "missing/b.mp3"), "TargetFolderMissing");
+    WriteFile(dir / "file", "");
+    EXPECT_EQ(Outcome(a, dir / "file/b.mp3"), "TargetFolderMissing");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.mp3", "file"}));
     EXPECT_EQ(ReadFile(a), "A");
 }
 
 TEST_F(Move, FailsWhenTheSourceIsGone)
 {
-    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
+    EXPECT_EQ(Outcome(a, b), "SourceMissing");
+    EXPECT_EQ(Outcome(a, dir / "missing/b.mp3"), "SourceMissing");
     EXPECT_FALSE(Exists(b));
+}
+
+TEST_F(Move, ALinkThatLeadsNowhereIsNoMissingSource)
+{
+    ASSERT_EQ(::symlink("nowhere.mp3", a.c_str()), 0);
+    EXPECT_EQ(Outcome(a, dir / "missing/b.mp3"), "TargetFolderMissing");
+    EXPECT_EQ(Outcome(a, b), "Moved");  // the link itself is renamed
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
+}
+
+TEST_F(Move, ANameTooLongOrWithAZeroByteMovesNothing)
+{
+    WriteFile(a, "A");
+    EXPECT_EQ(Outcome(a, dir / (std::string(300, 'n') + ".mp3")), "NameTooLong");
+    // A zero byte would end the name early at the system call: "b.mp3" would be taken.
+    EXPECT_EQ(Outcome(a, b + std::string(1, '\0') + "x"), "InvalidName");
+    EXPECT_EQ(Outcome(a + std::string(1, '\0'), b), "InvalidName");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
 }
 
 TEST_F(Move, OntoItsOwnPathSucceedsUntouched)
@@ -286,7 +345,7 @@ TEST_F(Move, OntoAnotherLinkOfTheSameFileFails)
     WriteFile(a, "A");
     std::filesystem::create_directory(dir / "other");
     ASSERT_EQ(::link(a.c_str(), (dir / "other/a.mp3").c_str()), 0);
-    EXPECT_FALSE(MoveFileNoReplace(a, dir / "other/a.mp3").Moved());
+    EXPECT_EQ(Outcome(a, dir / "other/a.mp3"), "TargetExists");
     EXPECT_TRUE(Exists(a));
 }
 
@@ -357,7 +416,7 @@ TEST_F(MoveAcross, NeverReplacesAnExistingFileAndLeavesNoTemporary)
     const std::string from = shm + "/a.mp3";
     WriteFile(from, "new");
     WriteFile(b, "existing");
-    EXPECT_FALSE(MoveFileNoReplace(from, b).Moved());
+    EXPECT_EQ(Outcome(from, b), "TargetExists");
     EXPECT_EQ(ReadFile(from), "new");
     EXPECT_EQ(ReadFile(b), "existing");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
@@ -367,7 +426,7 @@ TEST_F(MoveAcross, CreatesNoFolder)
 {
     const std::string from = shm + "/a.mp3";
     WriteFile(from, "new");
-    EXPECT_FALSE(MoveFileNoReplace(from, dir / "missing/b.mp3").Moved());
+    EXPECT_EQ(Outcome(from, dir / "missing/b.mp3"), "TargetFolderMissing");
     EXPECT_EQ(ReadFile(from), "new");
     EXPECT_TRUE(Names(dir.Path()).empty());
 }
@@ -380,10 +439,10 @@ TEST_F(MoveAcross, ADiskTooSmallLeavesTheSourceWholeAndNoPartialFile)
         GTEST_SKIP() << "can't mount a small tmpfs (needs root): " << std::strerror(errno);
     }
     WriteFile(a, Bytes(400 * 1024));
-    const bool moved = MoveFileNoReplace(a, small + "/a.mp3").Moved();
+    const std::string outcome = Outcome(a, small + "/a.mp3");
     const std::vector<std::string> left = Names(small);
     ::umount(small.c_str());
-    EXPECT_FALSE(moved);
+    EXPECT_EQ(outcome, "NoSpace");
     EXPECT_TRUE(left.empty()) << left.front();
     EXPECT_EQ(ReadFile(a), Bytes(400 * 1024));
 }
@@ -435,7 +494,7 @@ TEST_F(Move, AFailedRenameOntoTheReservationRemovesIt)
     faults.RenameErrno = EACCES;
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
+    EXPECT_EQ(Outcome(a, b), "PermissionDenied");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
 }
 
@@ -486,17 +545,21 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
     struct Fault {
         const char* Name;
         void (*Set)(Faults&);
+        const char* Outcome;
     };
     const Fault cases[] = {
-        {"disk full halfway", [](Faults& f) { f.WriteSpace = 100 * 1024; }},
-        {"disk full at once", [](Faults& f) { f.WriteSpace = 0; }},
-        {"flush fails", [](Faults& f) { f.FsyncErrno = EIO; }},
-        {"close fails", [](Faults& f) { f.CloseErrno = EIO; }},
+        {"disk full halfway", [](Faults& f) { f.WriteSpace = 100 * 1024; }, "NoSpace"},
+        {"disk full at once", [](Faults& f) { f.WriteSpace = 0; }, "NoSpace"},
+        // Taken for the end of the file, the copy would be short and the source removed.
+        {"read fails halfway", [](Faults& f) { f.ReadFailsAt = 2; }, "Failed"},
+        {"read fails at once", [](Faults& f) { f.ReadFailsAt = 1; }, "Failed"},
+        {"flush fails", [](Faults& f) { f.FsyncErrno = EIO; }, "Failed"},
+        {"close fails", [](Faults& f) { f.CloseErrno = EIO; }, "Failed"},
         {"no links, rename refused", [](Faults& f) {
              f.Renameat2Errno = EINVAL;
              f.LinkErrno = EPERM;
              f.RenameErrno = EACCES;
-         }},
+         }, "PermissionDenied"},
     };
     const std::string contents = Bytes(300 * 1024);
     for (const Fault& fault : cases) {
@@ -509,7 +572,7 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         faults.CrossDeviceFrom = from;
         fault.Set(faults);
         ScopedSyscalls fake(FakeSyscalls());
-        EXPECT_FALSE(MoveFileNoReplace(from, folder / "out/b.mp3").Moved());
+        EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), fault.Outcome);
         EXPECT_EQ(ReadFile(from), contents);
         EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
     }
@@ -521,7 +584,9 @@ TEST_F(Move, ASourceThatCantBeRemovedAfterTheCopyFailsTheMoveAndKeepsBoth)
     faults.UnlinkRefused = a;
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(a, "A");
-    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
+    const MoveResult result = MoveFileNoReplace(a, b);
+    EXPECT_EQ(NameOf(result.Outcome), std::string("BothKept"));
+    EXPECT_EQ(result.Error, EACCES);
     EXPECT_EQ(ReadFile(a), "A");
     EXPECT_EQ(ReadFile(b), "A");
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
@@ -532,8 +597,186 @@ TEST_F(Move, CopiesOnlyRegularFiles)
     faults.CrossDeviceFrom = a;
     ScopedSyscalls fake(FakeSyscalls());
     ASSERT_EQ(::mkfifo(a.c_str(), 0644), 0);  // would block a reader that waits for a writer
-    EXPECT_FALSE(MoveFileNoReplace(a, b).Moved());
+    EXPECT_EQ(Outcome(a, b), "NotAFile");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+}
+
+TEST_F(Move, TheOutcomeSaysWhatTheSystemMet)
+{
+    struct Case {
+        int Error;
+        const char* Outcome;
+    };
+    const Case cases[] = {
+        {ENAMETOOLONG, "NameTooLong"}, {EACCES, "PermissionDenied"}, {EPERM, "PermissionDenied"},
+        {EROFS, "PermissionDenied"},   {ENOSPC, "NoSpace"},           {EDQUOT, "NoSpace"},
+        {EILSEQ, "InvalidName"},       {EIO, "Failed"},               {EMLINK, "Failed"},
+    };
+    WriteFile(a, "A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Outcome);
+        test::FailingCall<&Syscalls::Renameat2> refused(1, c.Error);
+        const MoveResult result = MoveFileNoReplace(a, b);
+        EXPECT_EQ(NameOf(result.Outcome), std::string(c.Outcome));
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
+    }
+}
+
+// ---- Temporary names ----
+
+// Plants a leftover file under each of the first Leftovers temporary names that a move asks
+// for, as an earlier run killed halfway would have left them.
+struct Planting {
+    int Leftovers = 0;
+    std::vector<std::string> Asked;  // every temporary path asked for, in order
+};
+Planting planting;
+
+bool IsTemporary(const char* path) { return Name(path).rfind(".sonikor-", 0) == 0; }
+
+void NoteTemporary(const char* path)
+{
+    if (!IsTemporary(path)) {
+        return;
+    }
+    planting.Asked.push_back(path);
+    if (static_cast<int>(planting.Asked.size()) <= planting.Leftovers) {
+        WriteFile(path, "leftover");
+    }
+}
+
+int PlantingOpen(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_EXCL) != 0) {
+        NoteTemporary(path);
+    }
+    return FakeOpen(path, flags, mode);
+}
+
+int PlantingRenameat2(int oldDir, const char* from, int newDir, const char* to, unsigned flags)
+{
+    NoteTemporary(to);
+    return FakeRenameat2(oldDir, from, newDir, to, flags);
+}
+
+Syscalls PlantingSyscalls()
+{
+    Syscalls fake = FakeSyscalls();
+    fake.Open = PlantingOpen;
+    fake.Renameat2 = PlantingRenameat2;
+    return fake;
+}
+
+TEST_F(Move, ALeftoverTemporaryFileNeverBlocksALaterMove)
+{
+    struct Case {
+        const char* Name;
+        bool CrossDevice;  // a copy into a temporary file; otherwise a letter-case change
+    };
+    for (const Case& c : {Case{"copy", true}, Case{"letter case", false}}) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        const std::string to = folder / (c.CrossDevice ? "b.mp3" : "A.mp3");
+        WriteFile(from, "A");
+        faults = Faults{};
+        faults.CrossDeviceFrom = c.CrossDevice ? from : "";
+        faults.CaseInsensitive = !c.CrossDevice;
+        planting = Planting{};
+        planting.Leftovers = 3;
+        ScopedSyscalls fake(PlantingSyscalls());
+        EXPECT_EQ(Outcome(from, to), "Moved");
+        ASSERT_EQ(planting.Asked.size(), 4u);
+        EXPECT_EQ(ReadFile(to), "A");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ReadFile(planting.Asked[static_cast<std::size_t>(i)]), "leftover");  // untouched
+        }
+        EXPECT_EQ(Names(folder.Path()).size(), 4u);  // the moved file and the three leftovers
+    }
+}
+
+ssize_t SameRandomBytes(void* buffer, size_t size, unsigned)
+{
+    std::memset(buffer, 0x5A, size);
+    return static_cast<ssize_t>(size);
+}
+
+TEST_F(Move, NoTwoMovesShareATemporaryNameEvenWithTheSameRandomBytes)
+{
+    planting = Planting{};
+    Syscalls fake = PlantingSyscalls();
+    fake.Getrandom = SameRandomBytes;
+    ScopedSyscalls seam(fake);
+    for (int i = 0; i < 20; ++i) {
+        const std::string from = dir / ("f" + std::to_string(i) + ".mp3");
+        WriteFile(from, "x");
+        faults.CrossDeviceFrom = from;
+        faults.CaseInsensitive = false;
+        ASSERT_EQ(Outcome(from, dir / ("g" + std::to_string(i) + ".mp3")), "Moved");
+        faults.CrossDeviceFrom.clear();
+        faults.CaseInsensitive = true;
+        ASSERT_EQ(Outcome(dir / ("g" + std::to_string(i) + ".mp3"), dir / ("G" + std::to_string(i) + ".mp3")),
+                  "Moved");
+        ASSERT_TRUE(ReplaceFileContents(dir / "Sonikor.ini", "x"));  // the settings file's rule is the same
+    }
+    const std::set<std::string> distinct(planting.Asked.begin(), planting.Asked.end());
+    EXPECT_EQ(distinct.size(), planting.Asked.size());
+    EXPECT_EQ(planting.Asked.size(), 60u);
+}
+
+// ---- Descriptors ----
+
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(Move, NoMoveLeaksADescriptor)
+{
+    // Room for the moves' own few descriptors at a time, far fewer than the moves made.
+    struct LoweredLimit {
+        rlimit Saved {};
+        LoweredLimit()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &Saved);
+            rlimit lowered = Saved;
+            lowered.rlim_cur = std::min<rlim_t>(OpenDescriptors() + 8, Saved.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &lowered);
+        }
+        ~LoweredLimit() { ::setrlimit(RLIMIT_NOFILE, &Saved); }
+    } limit;
+    struct Kind {
+        const char* Name;
+        bool CrossDevice;
+        bool Reserved;  // no no-replace flag and no links: the name is reserved first
+        bool CaseOnly;
+    };
+    const Kind kinds[] = {{"across file systems", true, false, false},
+                          {"onto a reserved name", false, true, false},
+                          {"letter case through a reserved name", false, true, true},
+                          {"copy onto a reserved name", true, true, false}};
+    int moved = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        for (int i = 0; i < 40; ++i) {
+            const std::string from = dir / ("n" + std::to_string(i) + ".mp3");
+            const std::string to = dir / (kind.CaseOnly ? "N" + std::to_string(i) + ".mp3" : "m" + std::to_string(i) + ".mp3");
+            WriteFile(from, "x");
+            faults = Faults{};
+            faults.CrossDeviceFrom = kind.CrossDevice ? from : "";
+            faults.CaseInsensitive = kind.CaseOnly;
+            if (kind.Reserved) {
+                faults.Renameat2Errno = EINVAL;
+                faults.LinkErrno = EPERM;
+            }
+            ScopedSyscalls fake(FakeSyscalls());
+            moved += Outcome(from, to) == "Moved" ? 1 : 0;
+            ListFolder(dir.Path(), "*");  // and the listing of the dry run's letter-case check
+            std::filesystem::remove(to);
+        }
+    }
+    EXPECT_EQ(moved, 160);
 }
 
 }  // namespace

@@ -90,6 +90,25 @@ TEST_F(IniFileTest, LongValueGivesItsFirst2047Bytes)
     EXPECT_EQ(Read("[Opcje]\nKlucz=" + std::string(2046, 'a') + "łzz\n", "Opcje", "Klucz"), std::string(2046, 'a'));
 }
 
+TEST_F(IniFileTest, ACharacterOfAnyLengthAtTheLimitComesBackWholeOrNotAtAll)
+{
+    // One character of each UTF-8 length, at every place from ending a byte before the limit to
+    // beginning at its last byte.
+    const std::string characters[] = {"z", "\xC5\x82", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5"};  // z, ł, €, 🎵
+    constexpr std::size_t Limit = 2047;
+    for (const std::string& c : characters) {
+        for (std::size_t start = Limit - c.size() - 1; start < Limit; ++start) {
+            SCOPED_TRACE(std::to_string(c.size()) + "-byte character at " + std::to_string(start));
+            const std::string before(start, 'a');
+            const std::string value = Read("[Opcje]\nKlucz=" + before + c + "zz\n", "Opcje", "Klucz");
+            EXPECT_EQ(value, start + c.size() <= Limit ? (before + c + "zz").substr(0, Limit) : before);
+        }
+    }
+    // A four-byte character at bytes 2044 to 2047 ends one byte past the limit: it goes whole.
+    EXPECT_EQ(Read("[Opcje]\nKlucz=" + std::string(2044, 'a') + characters[3] + "\n", "Opcje", "Klucz"),
+              std::string(2044, 'a'));
+}
+
 struct IntegerCase {
     const char* Text;
     std::int32_t Expected;

@@ -14,6 +14,7 @@ namespace sonikor {
 namespace {
 
 using platform::MoveFileNoReplace;
+using platform::MoveOutcome;
 using platform::win32::Widen;
 
 class Move : public ::testing::Test {
@@ -31,18 +32,21 @@ TEST_F(Move, NeverReplacesAndCreatesNoFolder)
     struct Case {
         const char* From;
         const char* To;
-        bool Moves;
+        MoveOutcome Outcome;
     } cases[] = {
-        {"a.mp3", "b.mp3", false},           // taken
-        {"a.mp3", "B.MP3", false},           // taken by another file in another letter case
-        {"a.mp3", "missing\\a.mp3", false},  // no such folder
-        {"missing.mp3", "c.mp3", false},
-        {"a.mp3", "c.mp3", true},
+        {"a.mp3", "b.mp3", MoveOutcome::TargetExists},
+        {"a.mp3", "B.MP3", MoveOutcome::TargetExists},  // another file in another letter case
+        {"a.mp3", "missing\\a.mp3", MoveOutcome::TargetFolderMissing},
+        {"missing.mp3", "c.mp3", MoveOutcome::SourceMissing},
+        {"missing.mp3", "missing\\c.mp3", MoveOutcome::SourceMissing},
+        {"a.mp3", "c.mp3", MoveOutcome::Moved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.From) + " -> " + c.To);
-        EXPECT_EQ(MoveFileNoReplace(dir / c.From, dir / c.To).Moved(), c.Moves);
+        EXPECT_EQ(MoveFileNoReplace(dir / c.From, dir / c.To).Outcome, c.Outcome);
     }
+    const std::string zero("b\0.mp3", 6);
+    EXPECT_EQ(MoveFileNoReplace(dir / "c.mp3", dir / zero).Outcome, MoveOutcome::InvalidName);
     EXPECT_EQ(test::ReadFile(dir / "b.mp3"), "content of b");
     EXPECT_EQ(test::ReadFile(dir / "c.mp3"), "content of a");
     EXPECT_FALSE(test::Exists(dir / "missing"));
@@ -120,7 +124,7 @@ TEST_F(Move, AcrossVolumesCopiesThenRemovesTheSource)
 
     // Back onto a taken name: refused, both files whole, no temporary file left.
     test::WriteFile(dir / "a.mp3", "new a");
-    EXPECT_FALSE(MoveFileNoReplace(target, dir / "a.mp3").Moved());
+    EXPECT_EQ(MoveFileNoReplace(target, dir / "a.mp3").Outcome, MoveOutcome::TargetExists);
     EXPECT_EQ(test::ReadFile(dir / "a.mp3"), "new a");
     EXPECT_EQ(test::ReadFile(target), "content of a");
     EXPECT_EQ(test::Names(dir.Path()).size(), 2u);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/RecordingObserver.h"
@@ -38,6 +40,10 @@ TEST(AddFileToList, SplitsThePathIntoFolderAndName)
         {"/music/mp3", "/music/", "mp3"},
         {"/x.mp3", "/", "x"},
         {"/Muzyka/ŻÓŁW/Łąka.mp3", "/muzyka/żółw/", "Łąka"},  // national letters lower-cased too
+        {"/music/noext", "/music/", "noext"},              // no extension, no dot in the folder
+        {"/My.Music/song", "/my.music/", "song"},          // the only dot is in the folder
+        {"/music.mp3/song", "/music.mp3/", "song"},
+        {"Music/Song.mp3", "music/", "Song"},              // relative, with its folder as given
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -50,6 +56,47 @@ TEST(AddFileToList, SplitsThePathIntoFolderAndName)
         EXPECT_FALSE(list.Row(0).Selected);
         EXPECT_EQ(list.Row(0).Path, c.path);
     }
+}
+
+// Runs in another current folder for its lifetime.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(saved); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path saved;
+};
+
+TEST(AddFileToList, ABareNameLiesInTheCurrentFolder)
+{
+    TempDir dir;
+    WriteFile(dir / "Song.mp3", "x");
+    WriteFile(dir / "My.Music/song", "x");
+    WriteFile(dir / "noext", "x");
+    InFolder here(dir.Path());
+    const std::string current = platform::LowerCase(std::filesystem::current_path().string()) + "/";
+    TFileList list;
+    AddFileToList(list, "Song.mp3");
+    AddFileToList(list, "C:\\x.mp3");  // a name like any other on this system
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.Row(0).BaseFolder, current);  // not "/"
+    EXPECT_EQ(list.Row(0).OriginalName, "Song");
+    EXPECT_EQ(list.Row(0).Path, "Song.mp3");     // the path itself stays as given
+    EXPECT_EQ(list.Row(1).BaseFolder, current);
+    EXPECT_EQ(list.Row(1).OriginalName, "C:\\x");
+
+    // Dropped: a bare name is found where it lies; names without an MP3 extension are not listed.
+    TFileList dropped;
+    AddDroppedNames(dropped, {"Song.mp3", "My.Music/song", "noext", "missing.mp3"}, TRenameOptions{});
+    ASSERT_EQ(dropped.Count(), 1u);
+    EXPECT_EQ(dropped.Row(0).BaseFolder, current);
+    EXPECT_EQ(dropped.Row(0).Path, "Song.mp3");
 }
 #endif
 

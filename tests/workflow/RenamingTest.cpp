@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/FileSystem.h"
+#ifndef _WIN32
+#include "tests/support/FailingCall.h"
+#endif
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
 #include "tests/workflow/RecordingObserver.h"
@@ -378,6 +382,33 @@ TEST_F(Rename, TheDryRunForetellsTheRealRun)
                             {"in/2.mp3", "in/Same.mp3", true, ""},
                             {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
                         }));
+}
+#endif
+
+#ifndef _WIN32  // the system calls made to fail are the POSIX ones
+TEST_F(Rename, TheReasonSaysWhatTheMoveMet)
+{
+    struct Case {
+        int Error;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {ENAMETOOLONG, ReasonNameTooLong},
+        {EACCES, ReasonPermissionDenied},
+        {EROFS, ReasonPermissionDenied},
+        {ENOSPC, ReasonNoSpace},
+        {EILSEQ, ReasonInvalidName},
+        {EIO, "move failed: Input/output error (error 5)"},
+    };
+    Row("in/1.mp3", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        outcomes.clear();
+        test::FailingCall<&platform::Syscalls::Renameat2> refused(1, c.Error);
+        Run();
+        EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/x.mp3", false, c.Reason}}));
+        EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3"}));
+    }
 }
 #endif
 
