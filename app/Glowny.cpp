@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 
@@ -414,7 +415,11 @@ void TGlowna::DodajKatalogClick()
 
 void TGlowna::SugerujNazwyClick()
 {
-    SuggestNames(list, opcjonalna->Options(), *Postep, *this);
+    // The window repaints during the run; nothing dropped on it meanwhile may start another command.
+    const bool accepted = acceptDrops();
+    setAcceptDrops(false);
+    const auto restore = qScopeGuard([this, accepted] { setAcceptDrops(accepted); });
+    SuggestNames(list, opcjonalna->Options(), *Postep, *this, SuggestJobs);
 }
 
 void TGlowna::ZmienNazwyClick()

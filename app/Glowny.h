@@ -54,6 +54,8 @@ public:
     void SetDialogs(TOpcjonalna& opcjonalna, TInformacyjna& informacyjna, TEdycyjna& edycyjna);
 
     TFileList& FileList() { return list; }
+    // Worker threads of "Sugeruj nazwy" (0: as many as suit the machine); the benchmark sets it.
+    unsigned SuggestJobs = 0;
     const TFileList& FileList() const { return list; }
 
     // The folder picker, centred on the screen's work area; the chosen folder or empty text.

@@ -1,5 +1,7 @@
 #include "app/ProgressBar.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace sonikor {
@@ -26,6 +28,11 @@ void TProgressBar::SetPosition(int value)
 {
     position = value;
     Show();
+}
+
+void TProgressBar::LetEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TProgressBar::Show()

@@ -18,6 +18,8 @@ public:
     void SetMax(int value) override;
     void SetPosition(int value) override;
     int Position() const override { return position; }
+    // The window repaints and handles its other events; input waits until the run ends.
+    void LetEventsRun() override;
     int Min() const { return min; }
     int Max() const { return max; }
 

@@ -20,6 +20,7 @@ struct TWorkflowArgs {
     bool Json = false;
     bool DryRun = false;
     bool AllVersions = false;  // WszystkieWersje for this run
+    unsigned Jobs = 0;  // 0: as many workers as suit the machine
     std::vector<std::string> Paths;
 };
 
@@ -41,6 +42,26 @@ private:
 constexpr int StatusDone = 0;
 constexpr int StatusRowsStayed = 1;
 constexpr int StatusRefused = 2;
+constexpr unsigned MostJobs = 1024;
+
+// A whole number from 1 to MostJobs, digits only.
+std::optional<unsigned> ParseJobs(const std::string& text)
+{
+    if (text.empty() || text.size() > 4) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value < 1 || value > MostJobs) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<std::string>& args, bool dryRunAllowed,
                                        std::ostream& err)
@@ -53,7 +74,7 @@ std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<st
             parsed.Paths.push_back(arg);
             continue;
         }
-        const bool takesValue = arg == "--settings" || arg == "--key";
+        const bool takesValue = arg == "--settings" || arg == "--key" || arg == "--jobs";
         if (takesValue && i + 1 == args.size()) {
             err << "sonikor-cli " << command << ": " << arg << " needs a value\n";
             return std::nullopt;
@@ -64,6 +85,13 @@ std::optional<TWorkflowArgs> ParseArgs(const char* command, const std::vector<st
             parsed.SettingsPath = args[++i];
         } else if (arg == "--key") {
             parsed.Key = args[++i];
+        } else if (arg == "--jobs") {
+            const auto jobs = ParseJobs(args[++i]);
+            if (!jobs) {
+                err << "sonikor-cli " << command << ": --jobs takes a whole number from 1 to " << MostJobs << "\n";
+                return std::nullopt;
+            }
+            parsed.Jobs = *jobs;
         } else if (arg == "--json") {
             parsed.Json = true;
         } else if (arg == "--dry-run" && dryRunAllowed) {
@@ -111,7 +139,7 @@ bool ListAndSuggest(const char* command, const std::vector<std::string>& args, b
     }
     TUnwatchedProgress progress;
     AddDroppedNames(run.List, run.Args.Paths, run.Options);
-    SuggestNames(run.List, run.Options, progress, messages);
+    SuggestNames(run.List, run.Options, progress, messages, run.Args.Jobs);
     return !messages.Shown;
 }
 

@@ -12,6 +12,9 @@ public:
     virtual void SetMax(int value) = 0;
     virtual void SetPosition(int value) = 0;
     virtual int Position() const = 0;
+    // Called between the applied steps of a long run, a few tens of milliseconds apart: a window
+    // handles its pending events here (the user's input waits until the run ends).
+    virtual void LetEventsRun() {}
 };
 
 // A run nobody watches (the command line, the benchmarks): the position is only kept.

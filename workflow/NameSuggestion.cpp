@@ -1,6 +1,9 @@
 #include "workflow/NameSuggestion.h"
 
 #include <climits>
+#include <memory>
+
+#include "workflow/OrderedPool.h"
 
 namespace sonikor {
 namespace {
@@ -164,7 +167,8 @@ std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const
     return values;
 }
 
-void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages)
+void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
+                  unsigned jobs)
 {
     if (list.Empty()) {
         return;
@@ -174,21 +178,35 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
         messages.Information(MessageDefineKey);
         return;
     }
-    // One analyser serves the whole run.
-    TMPEGaudio analyser;
-    analyser.ID3v2Tag.AllVersions = options.WszystkieWersje;
     const std::size_t count = list.Count();
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));
     progress.SetPosition(0);
     TFileList::Batch batch(list);
-    for (std::size_t i = 0; i < count; ++i) {
-        const TFileRow& row = list.Row(i);
-        analyser.Analyze(row.Path);
-        const auto values = ChooseValues(analyser, options);
-        list.SetSuggestedName(i, values ? FillKey(key, *values) : row.OriginalName);
-        progress.SetPosition(progress.Position() + 1);
-    }
+    TPoolShape shape;
+    shape.Workers = jobs == 0 ? DefaultWorkerCount() : jobs;
+    // Each worker thread has one analyser (reading the tag versions the options ask for) that
+    // serves all its rows; a worker gets a copy of the
+    // row's path and gives back the filled key, or nothing when neither tag was found.
+    RunOrdered<std::string>(
+        count, shape, [&list](std::size_t i) { return list.Row(i).Path; },
+        [&key, &options] {
+            auto analyser = std::make_unique<TMPEGaudio>();
+            analyser->ID3v2Tag.AllVersions = options.WszystkieWersje;
+            return [&key, &options, analyser = std::move(analyser)](std::string&& path) -> std::optional<std::string> {
+                analyser->Analyze(path);
+                const auto values = ChooseValues(*analyser, options);
+                if (!values) {
+                    return std::nullopt;
+                }
+                return FillKey(key, *values);
+            };
+        },
+        [&list, &progress](std::size_t i, std::optional<std::string>&& name) {
+            list.SetSuggestedName(i, name ? std::move(*name) : list.Row(i).OriginalName);
+            progress.SetPosition(progress.Position() + 1);
+        },
+        [&progress] { progress.LetEventsRun(); });
 }
 
 }  // namespace sonikor

@@ -27,7 +27,13 @@ std::string BitRateText(std::uint16_t bitRate, bool vbr);
 // The seven values for the analysed file, or nothing when neither tag was found.
 std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options);
 
-// "Sugeruj nazwy": gives every row a suggestion.
-void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages);
+// "Sugeruj nazwy": gives every row a suggestion. The files are analysed on `jobs` worker threads
+// (0: DefaultWorkerCount(); 1: one after the other on the calling thread), each with an analyser
+// of its own; the names, the progress and the list's notifications come in row order on the
+// calling thread, exactly as a run of one row after the other gives them. While the run waits for
+// the workers or applies their results it calls progress.LetEventsRun() every few tens of
+// milliseconds.
+void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
+                  unsigned jobs = 0);
 
 }  // namespace sonikor

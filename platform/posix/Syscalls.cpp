@@ -20,12 +20,19 @@ int RealRenameat2(int oldDirFd, const char* oldPath, int newDirFd, const char* n
 
 pid_t RealGetpid() { return ::getpid(); }
 
+int RealCloseRange(unsigned first, unsigned last, int flags)
+{
+    // Called through syscall(): glibc's wrapper is missing before 2.34.
+    return static_cast<int>(::syscall(SYS_close_range, first, last, flags));
+}
+
 constexpr Syscalls Real = {
     RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::futimens,
     ::stat, ::lstat, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
     ::faccessat,
     ::opendir, ::readdir, ::closedir, ::mkdir,
     ::getrandom, ::clock_gettime, RealGetpid,
+    RealCloseRange,
 };
 
 Syscalls current = Real;

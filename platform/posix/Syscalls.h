@@ -43,6 +43,8 @@ struct Syscalls {
     ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);
     int (*ClockGettime)(clockid_t clock, struct timespec* now);
     pid_t (*Getpid)();
+    // Threads.
+    int (*CloseRange)(unsigned first, unsigned last, int flags);
 };
 
 // The table in use; the real system calls unless a test replaced them.
