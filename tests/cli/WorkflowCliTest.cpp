@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -262,10 +263,35 @@ TEST_F(Companion, AMissingFolderIsNamedInTheDryRun)
                                                     " (stays: folder missing)"}));
 }
 
+TEST_F(Companion, EveryNumberOfJobsPrintsTheSameBytes)
+{
+    // The readers' fixtures and a folder of many small files, listed together.
+    for (int i = 0; i < 300; ++i) {
+        WriteFile(Music("album" + std::to_string(i % 7) + "/" + std::to_string(i) + ".mp3"),
+                  i % 5 == 0 ? test::Mp3Bytes({}) : TaggedMp3("A" + std::to_string(i), "T", std::to_string(i)));
+    }
+    const std::string fixtures = std::string(std::getenv("SONIKOR_TEST_DATA")) + "/../audio/data";
+    Settings("Klucz=%4 %1 - %2 [%3 %5 %6 %7]\nPodkatalogi=1\n");
+    const Result one = Run("suggest", {"--jobs", "1", "--json", fixtures, Music("")});
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    EXPECT_EQ(one.Out.size(), 305u);
+    for (const char* jobs : {"2", "8", "64", "1024"}) {
+        const Result many = Run("suggest", {"--jobs", jobs, "--json", fixtures, Music("")});
+        EXPECT_EQ(many.Status, 0) << many.Err;
+        EXPECT_EQ(many.Out, one.Out) << "--jobs " << jobs;
+    }
+    EXPECT_EQ(Run("suggest", {"--json", fixtures, Music("")}).Out, one.Out);
+    const Result dryRun = Run("rename", {"--jobs", "8", "--dry-run", Music("album0")});
+    EXPECT_EQ(dryRun.Status, 0) << dryRun.Err;
+}
+
 TEST_F(Companion, UsageErrorsGiveStatus2)
 {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"suggest"}, {"suggest", "--dry-run", "x"}, {"rename", "--key"}, {"rename", "--bogus", "x"}}) {
+         {std::vector<std::string>{"suggest"}, {"suggest", "--dry-run", "x"}, {"rename", "--key"}, {"rename", "--bogus", "x"},
+          {"suggest", "--jobs"}, {"suggest", "--jobs", "0", "x"}, {"suggest", "--jobs", "-1", "x"},
+          {"rename", "--jobs", "1025", "x"}, {"suggest", "--jobs", "4x", "x"}, {"suggest", "--jobs", "", "x"},
+          {"suggest", "--jobs", "99999999999", "x"}}) {
         const Result result = RunCli(temp, args);
         EXPECT_EQ(result.Status, 2) << args.back();
         EXPECT_FALSE(result.Err.empty());
