@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the figures, the plot and a summary to the results folder.
 #   bench/run.sh [RUNS]
-# RUNS is the number of timed runs of each command (default 20; the 100 000-file runs use at
-# most 5). BENCH_BUILD names the build folder (default build-bench in the project's folder).
+# RUNS is the number of timed runs of each command on a warm cache (default 20; the 100 000-file
+# runs use at most 5); cold runs use at most 5 (3 at 100 000 files). BENCH_BUILD names the build
+# folder (default build-bench in the project's folder). Cold runs empty the caches before each run
+# and need root: all caches are dropped, or where the system refuses that, each corpus file's
+# pages are evicted; without root they are skipped with a message.
 # Everything made here (corpora of 1 000, 10 000 and 100 000 files, about 2.5 GB) stays in that
 # folder; the corpora are kept between runs and rebuilt only when the generator changes.
 set -euo pipefail
@@ -21,7 +24,7 @@ sizes=(1000 10000 100000)
 echo "== building the benchmarks (RelWithDebInfo, as the program is built) in $build" >&2
 cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the benchmarks run: the program's own window isn't needed here.
-targets=(sonikor-cli floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader window_bench)
+targets=(sonikor-cli floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader evict window_bench)
 if ! cmake --build "$build" --target "${targets[@]}" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
@@ -34,7 +37,7 @@ for n in "${sizes[@]}"; do
   python3 "$bench/make_corpus.py" "$corpus/c$n" "$n" --cache "$corpus/tones"
 done
 mkdir -p "$corpus/empty" "$results"
-rm -f "$results"/*.json "$results"/*.txt
+rm -f "$results"/*.json "$results"/*.txt "$results"/*.dat
 
 # The run's settings: subfolders searched, and a key that fills all seven placeholders, as the
 # TagLib reader's line does.
@@ -42,8 +45,21 @@ key='%4. %1 - %2 [%3, %5, %6, %7]'
 ini=$results/bench.ini
 printf '[Opcje]\nKlucz=%s\nPodkatalogi=1\n' "$key" >"$ini"
 suggest=("$cli" suggest --settings "$ini")
+sequential=("${suggest[@]}" --jobs 1)
 # hyperfine takes each command as one string.
 line() { printf '%q ' "$@"; }
+
+# How the caches are emptied before a cold run: drop, evict or none.
+cold=none
+if [[ $(id -u) == 0 ]]; then
+  if (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
+    cold=drop
+  else
+    cold=evict
+  fi
+else
+  echo "== not root: the cold-cache runs are skipped (run bench/run.sh as root for them)" >&2
+fi
 
 {
   echo "date: $(date -u +%Y-%m-%dT%H:%MZ)"
@@ -53,8 +69,12 @@ line() { printf '%q ' "$@"; }
   echo "commit: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)"
   echo "taglib: $(pkg-config --modversion taglib)"
   echo "runs: $runs"
+  echo "cold cache: $cold"
+  echo "workers of the parallel runs: the program's default (twice the $(nproc) hardware threads, at most 64)"
   echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$results/machine.txt"
+# The load average beside each figure: the machine may be shared.
+load() { echo "$1: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/load.txt"; }
 
 # Warm cache, no shell in between, several runs each; output goes to /dev/null.
 hyper() {
@@ -63,32 +83,63 @@ hyper() {
   hyperfine -N --warmup 2 --runs "$count" --style basic --export-json "$results/$name.json" "$@" >&2
 }
 
-echo "== suggestion vs TagLib vs the I/O floor" >&2
+# The same commands with the caches emptied before each run (no warm-up; the first run is cold too).
+hyper_cold() {
+  local name=$1 count=$2 tree=$3
+  shift 3
+  [[ $cold == none ]] && return 0
+  local prepare=("$bench/cold.sh" "$cold" "$tree" "$bin")
+  hyperfine -N --runs "$count" --prepare "$(line "${prepare[@]}")" --style basic \
+    --export-json "$results/$name.json" "$@" >&2
+}
+
+echo "== suggestion (parallel and --jobs 1) vs TagLib vs the I/O floor, warm and cold" >&2
 for n in "${sizes[@]}"; do
   count=$runs
   ((n >= 100000 && count > 5)) && count=5
-  hyper "suggest-$n" "$count" \
-    -n suggestion "$(line "${suggest[@]}" "$corpus/c$n")" \
-    -n taglib "$(line "$bin/taglib_reader" "$corpus/c$n")" \
-    -n floor "$(line "$bin/floor" "$corpus/c$n")" \
-    -n core "$(line "$bin/suggest_run" "$key" "$corpus/c$n")"
+  commands=(-n suggestion "$(line "${suggest[@]}" "$corpus/c$n")"
+    -n sequential "$(line "${sequential[@]}" "$corpus/c$n")"
+    -n taglib "$(line "$bin/taglib_reader" "$corpus/c$n")"
+    -n floor "$(line "$bin/floor" "$corpus/c$n")")
+  load "suggest-$n"
+  hyper "suggest-$n" "$count" "${commands[@]}" -n core "$(line "$bin/suggest_run" "$key" "$corpus/c$n")"
+  coldCount=$((count < 5 ? count : 5))
+  ((n >= 100000 && coldCount > 3)) && coldCount=3
+  load "cold-$n"
+  hyper_cold "cold-$n" "$coldCount" "$corpus/c$n" "${commands[@]}"
 done
 
-# hyperfine runs all the runs of one command, then the next: a load that comes and goes tilts
-# the ratio. The suggestion and the floor once more, turn about.
-echo "== suggestion and floor turn about (10 000 files)" >&2
-python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
-  -- "${suggest[@]}" "$corpus/c10000" -- "$bin/floor" "$corpus/c10000"
+# The number of workers: 10 000 files, warm and cold.
+echo "== workers (10 000 files)" >&2
+jobs=()
+for j in 1 2 4 8 16 32 64; do
+  jobs+=(-n "jobs-$j" "$(line "${suggest[@]}" --jobs "$j" "$corpus/c10000")")
+done
+load jobs-warm
+hyper jobs-warm "$runs" "${jobs[@]}"
+load jobs-cold
+hyper_cold jobs-cold 5 "$corpus/c10000" "${jobs[@]}"
 
-echo "== folder search vs readdir walk (100 000 files)" >&2
-hyper folder-100000 "$runs" \
-  -n folder_search "$(line "$bin/folder_search" "$corpus/c100000")" \
-  -n readdir_walk "$(line "$bin/readdir_walk" "$corpus/c100000")"
+# hyperfine runs all the runs of one command, then the next: a load that comes and goes tilts
+# the ratio. The suggestion of one worker and the floor once more, turn about.
+echo "== --jobs 1 and floor turn about (10 000 files)" >&2
+load paired-10000
+python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
+  -- "${sequential[@]}" "$corpus/c10000" -- "$bin/floor" "$corpus/c10000"
+
+echo "== folder search vs readdir walk (100 000 files), warm and cold" >&2
+folders=(-n folder_search "$(line "$bin/folder_search" "$corpus/c100000")"
+  -n readdir_walk "$(line "$bin/readdir_walk" "$corpus/c100000")")
+load folder-100000
+hyper folder-100000 "$runs" "${folders[@]}"
+load folder-cold-100000
+hyper_cold folder-cold-100000 3 "$corpus/c100000" "${folders[@]}"
 
 echo "== system calls per file (10 000 files)" >&2
-for program in suggestion taglib floor; do
+for program in suggestion sequential taglib floor; do
   case $program in
     suggestion) command=("${suggest[@]}" "$corpus/c10000") ;;
+    sequential) command=("${sequential[@]}" "$corpus/c10000") ;;
     taglib) command=("$bin/taglib_reader" "$corpus/c10000") ;;
     floor) command=("$bin/floor" "$corpus/c10000") ;;
   esac
@@ -107,6 +158,7 @@ peak suggest-empty "${suggest[@]}" "$corpus/empty"
 for n in "${sizes[@]}"; do
   peak "suggest-$n" "${suggest[@]}" "$corpus/c$n"
 done
+peak sequential-100000 "${sequential[@]}" "$corpus/c100000"
 peak taglib-10000 "$bin/taglib_reader" "$corpus/c10000"
 peak floor-10000 "$bin/floor" "$corpus/c10000"
 find "$corpus/c10000" -iname '*.mp3' >"$results/paths-10000.txt"
@@ -118,8 +170,14 @@ if [[ -x "$bin/window_bench" ]]; then
   echo "== the window with 100 000 rows (offscreen)" >&2
   work=$build/window-work
   rm -rf "$work"
+  load window
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" >"$results/window.json"
+  rm -rf "$work"
+  # The same window with one worker, for the ratio of the two.
+  load window-one-worker
+  QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window-one-worker.txt" \
+    "$bin/window_bench" "$corpus/c100000" "$work" half 1 >"$results/window-one-worker.json"
   rm -rf "$work"
   # Every other row selected: the most runs a selection can have.
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window-every-other.txt" \

@@ -62,32 +62,59 @@ def main():
     out.append("# Benchmark results\n")
     out.append("```\n%s\n```\n" % machine)
 
-    out.append("## Suggestion, TagLib and the I/O floor (median of whole processes, warm cache)\n")
-    out.append("| files | suggestion | TagLib | floor | TagLib / suggestion | suggestion / floor | suggestion per file "
-               "| core alone / floor | the same two ratios of the fastest runs |")
-    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-    plot = []
-    for n in SIZES:
-        runs = medians(results, "suggest-%d" % n)
-        if not runs:
-            continue
-        s, t, f = (runs[k]["median"] for k in ("suggestion", "taglib", "floor"))
-        core = runs["core"]["median"] if "core" in runs else float("nan")
-        sm, tm, fm = (runs[k]["min"] for k in ("suggestion", "taglib", "floor"))
-        out.append("| %d | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.1f us | %.2fx | %.2fx, %.2fx |"
-                   % (n, s, t, f, t / s, s / f, s / n * 1e6, core / f, tm / sm, sm / fm))
-        plot.append("%d %.6f %.6f %.6f %.6f %.6f %.6f" % (
-            n, s, t, f, runs["suggestion"]["stddev"] or 0, runs["taglib"]["stddev"] or 0,
-            runs["floor"]["stddev"] or 0))
-        if n == 10000:
-            targets.append(("suggestion over 10 000 files at least 2.5x faster than TagLib",
-                            "%.2fx" % (t / s), t / s >= 2.5))
-            targets.append(("suggestion over 10 000 files at most 1.2x the floor",
-                            "%.2fx" % (s / f), s / f <= 1.2))
-    out.append("")
+    loads = {}
+    load_path = os.path.join(results, "load.txt")
+    if os.path.exists(load_path):
+        for line in open(load_path):
+            name, _, value = line.partition(": ")
+            loads[name] = value.strip()
+
+    plot = {}
+    for cache, prefix in (("warm", "suggest"), ("cold", "cold")):
+        out.append("## Suggestion (parallel and --jobs 1), TagLib and the I/O floor: %s cache, median of whole "
+                   "processes\n" % cache)
+        out.append("| files | suggestion | --jobs 1 | TagLib | floor | TagLib / suggestion | TagLib / --jobs 1 "
+                   "| --jobs 1 / floor | suggestion per file | fastest runs: TagLib / suggestion, --jobs 1 / floor "
+                   "| load average |")
+        out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
+        for n in SIZES:
+            runs = medians(results, "%s-%d" % (prefix, n))
+            if not runs:
+                continue
+            p, q, t, f = (runs[k]["median"] for k in ("suggestion", "sequential", "taglib", "floor"))
+            pm, qm, tm, fm = (runs[k]["min"] for k in ("suggestion", "sequential", "taglib", "floor"))
+            out.append("| %d | %.3f s | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.2fx | %.1f us | %.2fx, %.2fx | %s |"
+                       % (n, p, q, t, f, t / p, t / q, q / f, p / n * 1e6, tm / pm, qm / fm,
+                          loads.get("%s-%d" % (prefix, n), "")))
+            plot.setdefault(n, {})[cache] = (p, q, t, f)
+            if n == 10000:
+                goal = 10 if cache == "warm" else 5
+                targets.append(("suggestion over 10 000 files, %s cache, at least %dx faster than TagLib"
+                                % (cache, goal), "%.2fx" % (t / p), t / p >= goal))
+                if cache == "warm":
+                    targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor", "%.2fx" % (q / f), q / f <= 1.2))
+        out.append("")
     with open(os.path.join(results, "times.dat"), "w") as data:
-        data.write("# files suggestion taglib floor (median seconds), then their standard deviations\n")
-        data.write("\n".join(plot) + "\n")
+        data.write("# files, then warm: suggestion --jobs-1 taglib floor, then cold: the same (median seconds)\n")
+        for n in sorted(plot):
+            warm = plot[n].get("warm", (float("nan"),) * 4)
+            cold = plot[n].get("cold", (float("nan"),) * 4)
+            data.write("%d %s\n" % (n, " ".join("%.6f" % v for v in warm + cold)))
+
+    out.append("## The number of workers (10 000 files, median of whole processes)\n")
+    warm_jobs = medians(results, "jobs-warm")
+    cold_jobs = medians(results, "jobs-cold")
+    if warm_jobs:
+        out.append("| workers | warm | warm speed-up | cold | cold speed-up |")
+        out.append("|---:|---:|---:|---:|---:|")
+        for j in (1, 2, 4, 8, 16, 32, 64):
+            name = "jobs-%d" % j
+            w = warm_jobs[name]["median"]
+            c = cold_jobs[name]["median"] if cold_jobs else float("nan")
+            out.append("| %d | %.3f s | %.2fx | %.3f s | %.2fx |" % (
+                j, w, warm_jobs["jobs-1"]["median"] / w, c,
+                (cold_jobs["jobs-1"]["median"] / c) if cold_jobs else float("nan")))
+        out.append("\nLoad average: warm %s; cold %s.\n" % (loads.get("jobs-warm", "?"), loads.get("jobs-cold", "?")))
 
     paired = load(results, "paired-10000.json")
     if paired:
@@ -96,10 +123,10 @@ def main():
         out.append("Turn about, %d pairs over 10 000 files: suggestion %.3f s, floor %.3f s (medians); the median "
                    "of the pairs' ratios %.2fx (quartiles %.2fx and %.2fx).\n"
                    % (paired["runs"], paired["suggestion"]["median"], paired["floor"]["median"], ratio, low, high))
-        targets.append(("suggestion over 10 000 files at most 1.2x the floor, turn about",
+        targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor, turn about",
                         "%.2fx" % ratio, ratio <= 1.2))
 
-    calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "taglib", "floor")]
+    calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "sequential", "taglib", "floor")]
     if any(value is not None for _, value in calls):
         out.append("System calls per file (strace -c -f, 10 000 files, start-up included): " + ", ".join(
             "%s %.1f" % (name, value) for name, value in calls if value is not None) + "\n")
@@ -116,11 +143,22 @@ def main():
         targets.append(("folder search of 100 000 files at most 1.5x the readdir walk",
                         "%.2fx" % (search / walk), search / walk <= 1.5))
 
+    folder_cold = medians(results, "folder-cold-100000")
+    cold_100k = medians(results, "cold-100000")
+    if folder_cold:
+        search = folder_cold["folder_search"]["median"]
+        out.append("Cold cache: folder search %.3f s, readdir walk %.3f s" % (search, folder_cold["readdir_walk"]["median"]))
+        if cold_100k:
+            share = search / cold_100k["suggestion"]["median"]
+            out.append(" (the search is %.0f %% of the cold suggestion of 100 000 files)" % (share * 100))
+        out.append(".\n")
+
     out.append("## Peak memory (GNU time, maximum resident set)\n")
     out.append("| run | peak |")
     out.append("|---|---:|")
-    names = ["suggest-empty"] + ["suggest-%d" % n for n in SIZES] + [
-        "taglib-10000", "floor-10000", "analyse-empty", "analyse-10000", "window", "window-every-other"]
+    names = ["suggest-empty"] + ["suggest-%d" % n for n in SIZES] + ["sequential-100000",
+        "taglib-10000", "floor-10000", "analyse-empty", "analyse-10000", "window", "window-one-worker",
+        "window-every-other"]
     peaks = {name: peak_bytes(results, name) for name in names}
     for name in names:
         if peaks[name] is not None:
@@ -147,11 +185,11 @@ def main():
             continue
         out.append("## The window with %d rows, %s selected (offscreen)\n" % (
             window.get("rows", 0), "the first half" if window.get("pattern") == "half" else "every other row"))
-        out.append("| step | rows before | time | model notifications |")
-        out.append("|---|---:|---:|---|")
+        out.append("| step | rows before | time | longest pause between events | model notifications |")
+        out.append("|---|---:|---:|---:|---|")
         for step in window["steps"]:
-            out.append("| %s | %d | %.3f s | %s |" % (
-                step["name"], step["rows_before"], step["seconds"],
+            out.append("| %s | %d | %.3f s | %.3f s | %s |" % (
+                step["name"], step["rows_before"], step["seconds"], step.get("longest_pause", float("nan")),
                 ", ".join("%s %d" % item for item in step["signals"].items()) or "none"))
             if step.get("command"):
                 targets.append(("window command \"%s\"%s at most 0.2 s" % (
@@ -171,6 +209,27 @@ def main():
         elif peaks["window-every-other"] is not None:
             targets.append(("peak memory of the window benchmark with every other row selected at most 100 MB",
                             "%.1f MB" % (peaks["window-every-other"] / 1e6), peaks["window-every-other"] <= 100e6))
+
+    window = load(results, "window.json")
+    single = load(results, "window-one-worker.json")
+    if window and single:
+        def suggest_step(data):
+            return next(step for step in data["steps"] if step["name"] == "Sugeruj nazwy")
+        many, one = suggest_step(window), suggest_step(single)
+        out.append("## \"Sugeruj nazwy\" in the window, 100 000 rows\n")
+        out.append("| workers | time | longest pause between events | load average |")
+        out.append("|---|---:|---:|---|")
+        out.append("| the program's default | %.3f s | %.3f s | %s |" % (
+            many["seconds"], many["longest_pause"], loads.get("window", "")))
+        out.append("| 1 | %.3f s | %.3f s | %s |\n" % (
+            one["seconds"], one["longest_pause"], loads.get("window-one-worker", "")))
+        targets.append(("\"Sugeruj nazwy\" over 100 000 rows at least 4x faster than with one worker",
+                        "%.2fx" % (one["seconds"] / many["seconds"]), one["seconds"] / many["seconds"] >= 4))
+        targets.append(("longest pause between two handled events during \"Sugeruj nazwy\" at most 100 ms",
+                        "%.0f ms" % (many["longest_pause"] * 1000), many["longest_pause"] <= 0.1))
+    if peaks["suggest-100000"] is not None:
+        targets.append(("peak memory of sonikor-cli suggest with 100 000 rows at most 100 MB",
+                        "%.1f MB" % (peaks["suggest-100000"] / 1e6), peaks["suggest-100000"] <= 100e6))
 
     out.append("## Targets\n")
     out.append("| target | measured | |")

@@ -2,14 +2,17 @@
 // suggestions, the list commands and a run of renames over hard links in a work folder, timing
 // each step until the window has handled every event it caused, and counting what the model told
 // the view. Prints JSON.
-//   QT_QPA_PLATFORM=offscreen window_bench CORPUS WORK_FOLDER [half|every-other]
+//   QT_QPA_PLATFORM=offscreen window_bench CORPUS WORK_FOLDER [half|every-other] [JOBS]
 // The half of the rows that the selection commands work on is the first half (a shift-click), or
-// every other row (the most runs a selection can have).
+// every other row (the most runs a selection can have). JOBS is the number of worker threads of
+// "Sugeruj nazwy" (default: the program's own choice). A timer that fires as often as the event
+// loop lets it measures the longest pause between two handled events of each step.
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QTimer>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -125,6 +129,7 @@ struct TStep {
     std::size_t RowsAfter = 0;
     long ResidentKiB = 0;  // after the step
     long PeakKiB = 0;      // the high-water mark after the step
+    double LongestPause = 0;  // seconds between two handled events (the start and end included)
     std::map<std::string, long> Signals;
 };
 
@@ -132,9 +137,10 @@ struct TStep {
 
 int main(int argc, char** argv)
 {
-    const std::string pattern = argc == 4 ? argv[3] : "half";
-    if ((argc != 3 && argc != 4) || (pattern != "half" && pattern != "every-other")) {
-        std::fprintf(stderr, "usage: window_bench CORPUS WORK_FOLDER [half|every-other]\n");
+    const std::string pattern = argc >= 4 ? argv[3] : "half";
+    const long jobs = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 0;
+    if (argc < 3 || argc > 5 || (pattern != "half" && pattern != "every-other") || jobs < 0 || jobs > 1024) {
+        std::fprintf(stderr, "usage: window_bench CORPUS WORK_FOLDER [half|every-other] [JOBS]\n");
         return 2;
     }
     const std::string corpus = argv[1];
@@ -167,6 +173,7 @@ int main(int argc, char** argv)
     sonikor::TInformacyjna informacyjna(desktop, &glowna);
     sonikor::TEdycyjna edycyjna(glowna.FileList(), &glowna);
     glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);
+    glowna.SuggestJobs = static_cast<unsigned>(jobs);
     glowna.show();
     QApplication::processEvents();
 
@@ -183,7 +190,21 @@ int main(int argc, char** argv)
         counter.Take();
         QElapsedTimer timer;
         timer.start();
+        // Fires whenever the event loop gets to it: the gaps between its calls are the pauses.
+        qint64 lastEvent = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = timer.nsecsElapsed();
+            longest = std::max(longest, now - lastEvent);
+            lastEvent = now;
+        });
+        ticker.start();
         action();
+        ticker.stop();
+        longest = std::max(longest, timer.nsecsElapsed() - lastEvent);
+        done.LongestPause = static_cast<double>(longest) / 1e9;
         // What the view put off (layout, the repaint of the visible rows) belongs to the step.
         glowna.Lista->viewport()->repaint();
         QApplication::processEvents();
@@ -238,15 +259,15 @@ int main(int argc, char** argv)
     for (const TStep& s : steps) {
         mostRows = std::max(mostRows, s.RowsAfter);
     }
-    std::printf("{\n  \"rows\": %zu,\n  \"pattern\": \"%s\",\n  \"messages\": %ld,\n  \"vm_hwm_after_suggestions_kib\": %ld,\n"
+    std::printf("{\n  \"rows\": %zu,\n  \"pattern\": \"%s\",\n  \"jobs\": %ld,\n  \"messages\": %ld,\n  \"vm_hwm_after_suggestions_kib\": %ld,\n"
                 "  \"vm_hwm_kib\": %ld,\n  \"rss_empty_window_kib\": %ld,\n  \"steps\": [\n",
-                mostRows, pattern.c_str(), messages, peakWithFullList, StatusKiB("VmHWM:"), emptyWindowKiB);
+                mostRows, pattern.c_str(), jobs, messages, peakWithFullList, StatusKiB("VmHWM:"), emptyWindowKiB);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& s = steps[i];
         std::printf("    {\"name\": \"%s\", \"command\": %s, \"seconds\": %.6f, \"rows_before\": %zu, "
-                    "\"rows_after\": %zu, \"rss_kib\": %ld, \"hwm_kib\": %ld, \"signals\": {",
+                    "\"rows_after\": %zu, \"rss_kib\": %ld, \"hwm_kib\": %ld, \"longest_pause\": %.6f, \"signals\": {",
                     s.Name.c_str(), s.Command ? "true" : "false", s.Seconds, s.RowsBefore, s.RowsAfter, s.ResidentKiB,
-                    s.PeakKiB);
+                    s.PeakKiB, s.LongestPause);
         const char* separator = "";
         for (const auto& [name, count] : s.Signals) {
             std::printf("%s\"%s\": %ld", separator, name.c_str(), count);
