@@ -147,11 +147,11 @@ def main():
     cold_100k = medians(results, "cold-100000")
     if folder_cold:
         search = folder_cold["folder_search"]["median"]
-        out.append("Cold cache: folder search %.3f s, readdir walk %.3f s" % (search, folder_cold["readdir_walk"]["median"]))
+        text = "Cold cache: folder search %.3f s, readdir walk %.3f s" % (search, folder_cold["readdir_walk"]["median"])
         if cold_100k:
             share = search / cold_100k["suggestion"]["median"]
-            out.append(" (the search is %.0f %% of the cold suggestion of 100 000 files)" % (share * 100))
-        out.append(".\n")
+            text += " (the search is %.0f %% of the cold suggestion of 100 000 files)" % (share * 100)
+        out.append(text + ".\n")
 
     out.append("## Peak memory (GNU time, maximum resident set)\n")
     out.append("| run | peak |")
@@ -214,15 +214,21 @@ def main():
     single = load(results, "window-one-worker.json")
     if window and single:
         def suggest_step(data):
-            return next(step for step in data["steps"] if step["name"] == "Sugeruj nazwy")
+            # The median of the three runs over the corpus, with the longest pause of all three.
+            runs = [step for step in data["steps"] if step["name"].startswith("Sugeruj nazwy") and
+                    "work folder" not in step["name"]]
+            times = sorted(step["seconds"] for step in runs)
+            return {"seconds": times[len(times) // 2], "times": times,
+                    "longest_pause": max(step["longest_pause"] for step in runs)}
         many, one = suggest_step(window), suggest_step(single)
-        out.append("## \"Sugeruj nazwy\" in the window, 100 000 rows\n")
-        out.append("| workers | time | longest pause between events | load average |")
-        out.append("|---|---:|---:|---|")
-        out.append("| the program's default | %.3f s | %.3f s | %s |" % (
-            many["seconds"], many["longest_pause"], loads.get("window", "")))
-        out.append("| 1 | %.3f s | %.3f s | %s |\n" % (
-            one["seconds"], one["longest_pause"], loads.get("window-one-worker", "")))
+        out.append("## \"Sugeruj nazwy\" in the window, 100 000 rows (median of three runs)\n")
+        out.append("| workers | time | the three runs | longest pause between events | load average |")
+        out.append("|---|---:|---|---:|---|")
+        for label, figures, name in (("the program's default", many, "window"), ("1", one, "window-one-worker")):
+            out.append("| %s | %.3f s | %s | %.3f s | %s |" % (
+                label, figures["seconds"], ", ".join("%.3f s" % t for t in figures["times"]),
+                figures["longest_pause"], loads.get(name, "")))
+        out.append("")
         targets.append(("\"Sugeruj nazwy\" over 100 000 rows at least 4x faster than with one worker",
                         "%.2fx" % (one["seconds"] / many["seconds"]), one["seconds"] / many["seconds"] >= 4))
         targets.append(("longest pause between two handled events during \"Sugeruj nazwy\" at most 100 ms",

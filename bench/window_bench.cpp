@@ -244,6 +244,9 @@ int main(int argc, char** argv)
     step("Dodaj katalog", false, [&] { addFolder(corpus); });
     step("Sugeruj nazwy", false, [&] { glowna.SugerujNazwyClick(); });
     peakWithFullList = StatusKiB("VmHWM:");
+    // Twice more, for a median that a passing load can't make.
+    step("Sugeruj nazwy (second run)", false, [&] { glowna.SugerujNazwyClick(); });
+    step("Sugeruj nazwy (third run)", false, [&] { glowna.SugerujNazwyClick(); });
     step("Zaznacz wszystkie", true, [&] { glowna.ZaznaczWszystkie1Click(); });
     step("Usuń wszystkie", true, [&] { glowna.UsunWszystkie1Click(); });
     step("Dodaj katalog (again)", false, [&] { addFolder(corpus); });
