@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/FileListModel.h"
@@ -79,6 +80,7 @@ private slots:
     void DropAddsFilesAndFoldersInTheirOrder();
     void DropKeepsPathBytes();
     void SuggestingSetsTheProgressRange();
+    void SuggestingLetsTheWindowPaintButTakesNoDrops();
     void RenamingMovesFilesAndEmptiesTheList();
     void InformationBoxesComeInTheirOrder();
     void OptionsAndAboutButtonsShowTheirDialogsModally();
@@ -477,6 +479,32 @@ void GlownaTest::SuggestingSetsTheProgressRange()
     // Files that can't be read keep their names as suggestions.
     QCOMPARE(glowna.FileList().Row(0).SuggestedName, std::string("x"));
     QVERIFY(forms.Fake.Messages.empty());
+}
+
+void GlownaTest::SuggestingLetsTheWindowPaintButTakesNoDrops()
+{
+    // 20 000 analyses take far longer than the few milliseconds between two turns of the event
+    // loop, so a timer due at once fires during the run, with the workers and without them.
+    for (const unsigned jobs : {1u, 2u}) {
+        TForms forms;
+        TGlowna& glowna = *forms.Glowna;
+        glowna.SuggestJobs = jobs;
+        WriteFile(forms.Dir / "a.mp3", "not audio");
+        constexpr int Rows = 20000;
+        AddFilesToList(glowna.FileList(), std::vector<std::string>(Rows, forms.Dir / "a.mp3"));
+        int positionSeen = -1;
+        bool dropsSeen = true;
+        QTimer::singleShot(0, &glowna, [&] {
+            positionSeen = glowna.Postep->Position();
+            dropsSeen = glowna.acceptDrops();
+        });
+        glowna.SugerujNazwyClick();
+        QVERIFY2(positionSeen > 0 && positionSeen < Rows, "the timer fired during the run");
+        QVERIFY(!dropsSeen);
+        QVERIFY(glowna.acceptDrops());
+        QCOMPARE(glowna.Postep->Position(), Rows - 1);  // held inside the range, as the bar holds it
+        QCOMPARE(glowna.FileList().Row(Rows - 1).SuggestedName, std::string("a"));
+    }
 }
 
 void GlownaTest::RenamingMovesFilesAndEmptiesTheList()
