@@ -127,8 +127,9 @@ load paired-10000
 python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
   -- "${sequential[@]}" "$corpus/c10000" -- "$bin/floor" "$corpus/c10000"
 
-echo "== folder search vs readdir walk (100 000 files), warm and cold" >&2
+echo "== folder search (parallel and one folder after another) vs readdir walk (100 000 files), warm and cold" >&2
 folders=(-n folder_search "$(line "$bin/folder_search" "$corpus/c100000")"
+  -n folder_search_sequential "$(line "$bin/folder_search" --jobs 1 "$corpus/c100000")"
   -n readdir_walk "$(line "$bin/readdir_walk" "$corpus/c100000")")
 load folder-100000
 hyper folder-100000 "$runs" "${folders[@]}"

@@ -132,26 +132,32 @@ def main():
             "%s %.1f" % (name, value) for name, value in calls if value is not None) + "\n")
 
     folder = medians(results, "folder-100000")
-    if folder:
-        search, walk = folder["folder_search"]["median"], folder["readdir_walk"]["median"]
-        out.append("## Folder search of 100 000 files\n")
-        fastest = folder["folder_search"]["min"] / folder["readdir_walk"]["min"]
-        out.append("| folder search | readdir walk | ratio | ratio of the fastest runs | search per file |")
-        out.append("|---:|---:|---:|---:|---:|")
-        out.append("| %.3f s | %.3f s | %.2fx | %.2fx | %.2f us |\n"
-                   % (search, walk, search / walk, fastest, search / 1e5 * 1e6))
-        targets.append(("folder search of 100 000 files at most 1.5x the readdir walk",
-                        "%.2fx" % (search / walk), search / walk <= 1.5))
-
     folder_cold = medians(results, "folder-cold-100000")
+    if folder:
+        out.append("## Folder search of 100 000 files (median)\n")
+        out.append("| cache | folder search | one folder after another | readdir walk | one after another / walk "
+                   "| fastest runs | parallel / walk |")
+        out.append("|---|---:|---:|---:|---:|---:|---:|")
+        for cache, runs in (("warm", folder), ("cold", folder_cold)):
+            if not runs:
+                continue
+            search = runs["folder_search"]["median"]
+            sequential = runs["folder_search_sequential"]["median"]
+            walk = runs["readdir_walk"]["median"]
+            fastest = runs["folder_search_sequential"]["min"] / runs["readdir_walk"]["min"]
+            out.append("| %s | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.2fx |"
+                       % (cache, search, sequential, walk, sequential / walk, fastest, search / walk))
+            if cache == "warm":
+                targets.append(("folder search of 100 000 files, one folder after another, at most 1.5x the readdir walk",
+                                "%.2fx" % (sequential / walk), sequential / walk <= 1.5))
+        out.append("")
+
     cold_100k = medians(results, "cold-100000")
-    if folder_cold:
-        search = folder_cold["folder_search"]["median"]
-        text = "Cold cache: folder search %.3f s, readdir walk %.3f s" % (search, folder_cold["readdir_walk"]["median"])
-        if cold_100k:
-            share = search / cold_100k["suggestion"]["median"]
-            text += " (the search is %.0f %% of the cold suggestion of 100 000 files)" % (share * 100)
-        out.append(text + ".\n")
+    if folder_cold and cold_100k:
+        share = folder_cold["folder_search_sequential"]["median"] / cold_100k["sequential"]["median"]
+        out.append("Cold cache, 100 000 files: the search one folder after another is %.0f %% of the suggestion with "
+                   "--jobs 1; the parallel search is %.0f %% of the parallel suggestion.\n"
+                   % (share * 100, folder_cold["folder_search"]["median"] / cold_100k["suggestion"]["median"] * 100))
 
     out.append("## Peak memory (GNU time, maximum resident set)\n")
     out.append("| run | peak |")

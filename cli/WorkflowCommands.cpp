@@ -138,7 +138,7 @@ bool ListAndSuggest(const char* command, const std::vector<std::string>& args, b
         run.Options.WszystkieWersje = true;
     }
     TUnwatchedProgress progress;
-    AddDroppedNames(run.List, run.Args.Paths, run.Options);
+    AddDroppedNames(run.List, run.Args.Paths, run.Options, run.Args.Jobs);
     SuggestNames(run.List, run.Options, progress, messages, run.Args.Jobs);
     return !messages.Shown;
 }

@@ -8,6 +8,8 @@
 #include "platform/Mask.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "workflow/FolderWalk.h"
+#include "workflow/OrderedPool.h"
 
 namespace sonikor {
 namespace {
@@ -77,10 +79,11 @@ void ReserveFor(std::vector<TFileRow>& rows, std::size_t more)
     }
 }
 
-void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, const TRenameOptions& options)
+void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, const TRenameOptions& options,
+                      unsigned jobs)
 {
     std::vector<std::string> paths;
-    FindFiles(folder, Mp3Mask, options.Podkatalogi, paths);
+    FindFiles(folder, Mp3Mask, options.Podkatalogi, paths, jobs);
     ReserveFor(rows, paths.size());
     FolderCase lastFolder;
     for (auto& path : paths) {
@@ -90,12 +93,13 @@ void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, co
 
 // One listing of every name serves both the files and the subfolders; the files matching the
 // mask keep the order a listing by the mask would give them.
-void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std::vector<std::string>& result)
+TFolderListing ListForSearch(const std::string& prefix, const platform::TMask& mask)
 {
+    TFolderListing listing;
     const std::vector<platform::DirEntry> entries = platform::ListFolder(prefix, EveryName);
     for (const auto& entry : entries) {
         if ((entry.Attributes & platform::AttrDirectory) == 0 && mask.Matches(entry.Name)) {
-            result.push_back(JoinPath(prefix, entry.Name));
+            listing.Files.push_back(JoinPath(prefix, entry.Name));
         }
     }
     for (const auto& entry : entries) {
@@ -105,9 +109,10 @@ void FindFilesBelow(const std::string& prefix, const platform::TMask& mask, std:
         // Exactly the folder bit: read-only folders and links to folders are not searched, so a
         // link can never lead the search in a loop.
         if (entry.Attributes == platform::AttrDirectory && entry.Name != "." && entry.Name != "..") {
-            FindFilesBelow(platform::WithSeparator(prefix + entry.Name), mask, result);
+            listing.Subfolders.push_back(platform::WithSeparator(prefix + entry.Name));
         }
     }
+    return listing;
 }
 
 }  // namespace
@@ -128,7 +133,8 @@ void AddFilesToList(TFileList& list, std::vector<std::string> paths)
     list.Append(std::move(rows));
 }
 
-void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result)
+void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result,
+               unsigned jobs)
 {
     // An empty folder name would become "/" and search the whole disk.
     if (folder.empty()) {
@@ -143,22 +149,25 @@ void FindFiles(const std::string& folder, std::string_view mask, bool recursive,
         }
         return;
     }
-    FindFilesBelow(prefix, platform::TMask(mask), result);
+    const platform::TMask compiled(mask);
+    WalkFolders(prefix, jobs == 0 ? DefaultWorkerCount() : jobs,
+                [&compiled](const std::string& below) { return ListForSearch(below, compiled); }, result);
 }
 
-void AddFolderToList(TFileList& list, const std::string& folder, const TRenameOptions& options)
+void AddFolderToList(TFileList& list, const std::string& folder, const TRenameOptions& options, unsigned jobs)
 {
     std::vector<TFileRow> rows;
-    AppendFolderRows(rows, folder, options);
+    AppendFolderRows(rows, folder, options, jobs);
     list.Append(std::move(rows));
 }
 
-void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, const TRenameOptions& options)
+void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, const TRenameOptions& options,
+                     unsigned jobs)
 {
     std::vector<TFileRow> rows;
     for (const auto& name : names) {
         if (platform::IsExistingFolder(name)) {
-            AppendFolderRows(rows, name, options);
+            AppendFolderRows(rows, name, options, jobs);
         } else if (platform::IsExistingFile(name) && platform::LowerCase(platform::Extension(name)) == Mp3Extension) {
             rows.push_back(MakeRow(name));
         }
