@@ -186,8 +186,8 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     TPoolShape shape;
     shape.Workers = jobs == 0 ? DefaultWorkerCount() : jobs;
     // Each worker thread has one analyser (reading the tag versions the options ask for) that
-    // serves all its rows; a worker gets a copy of the
-    // row's path and gives back the filled key, or nothing when neither tag was found.
+    // serves all its rows; a worker gets a copy of the row's path and gives back the filled key,
+    // or nothing when neither tag was found.
     RunOrdered<std::string>(
         count, shape, [&list](std::size_t i) { return list.Row(i).Path; },
         [&key, &options] {

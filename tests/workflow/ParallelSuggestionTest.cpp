@@ -97,7 +97,7 @@ protected:
         }
     }
 
-    TRunRecord Run(unsigned jobs, TProgressWithHook& progress)
+    TRunRecord Run(unsigned jobs, TProgressWithHook& progress, bool allVersions = false)
     {
         TFileList list;
         for (const std::string& path : paths) {
@@ -110,6 +110,7 @@ protected:
         test::RecordingMessages messages;
         TRenameOptions options;
         options.Klucz = "%1 - %2 (%3, %4, %5, %6, %7)";
+        options.WszystkieWersje = allVersions;
         SuggestNames(list, options, progress, messages, jobs);
         list.SetObserver(nullptr);
         TRunRecord record;
@@ -142,6 +143,23 @@ TEST_F(ParallelSuggestion, EveryNumberOfWorkersShowsWhatOneShows)
         EXPECT_EQ(parallel.Progress, sequential.Progress);
         EXPECT_EQ(parallel.Messages, sequential.Messages);
         EXPECT_EQ(parallel.Events, sequential.Events);
+    }
+}
+
+TEST_F(ParallelSuggestion, EveryWorkerReadsTheTagVersionsTheOptionsAskFor)
+{
+    // The version 2.4 file's frames are read only when all versions are asked for.
+    for (const unsigned jobs : {1u, 8u}) {
+        TProgressWithHook progress;
+        const TRunRecord run = Run(jobs, progress, true);
+        std::size_t seen = 0;
+        for (const TFileRow& row : run.Rows) {
+            if (row.Path.ends_with("/v24.MP3")) {
+                EXPECT_EQ(row.SuggestedName, "AC_DC - T (Bez tytułu, 7, 0000, Nieznany, 128CBR)") << jobs << " workers";
+                ++seen;
+            }
+        }
+        EXPECT_GT(seen, 20u);
     }
 }
 
