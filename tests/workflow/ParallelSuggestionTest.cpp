@@ -154,7 +154,7 @@ TEST_F(ParallelSuggestion, EveryWorkerReadsTheTagVersionsTheOptionsAskFor)
         const TRunRecord run = Run(jobs, progress, true);
         std::size_t seen = 0;
         for (const TFileRow& row : run.Rows) {
-            if (row.Path.ends_with("/v24.MP3")) {
+            if (row.Path.ends_with("v24.MP3")) {
                 EXPECT_EQ(row.SuggestedName, "AC_DC - T (Bez tytułu, 7, 0000, Nieznany, 128CBR)") << jobs << " workers";
                 ++seen;
             }
