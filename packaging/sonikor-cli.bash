@@ -13,8 +13,8 @@ _sonikor_cli()
     local options
     case ${words[1]} in
         probe) options='--all-versions --json --help --' ;;
-        suggest) options='--settings --key --all-versions --json --' ;;
-        rename) options='--settings --key --all-versions --dry-run --json --' ;;
+        suggest) options='--settings --key --all-versions --jobs --json --' ;;
+        rename) options='--settings --key --all-versions --jobs --dry-run --json --' ;;
         *) return ;;
     esac
 
@@ -34,6 +34,9 @@ _sonikor_cli()
             ;;
         --key)
             return  # free text
+            ;;
+        --jobs)
+            return  # a number
             ;;
     esac
 
