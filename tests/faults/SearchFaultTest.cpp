@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "audio/MPEGaudio.h"
 #include "platform/posix/Syscalls.h"
@@ -174,10 +175,12 @@ struct BrokenListing {
     bool Closed = false;
 };
 BrokenListing broken;
+std::mutex brokenMutex;  // the search lists folders on several threads at once
 
 DIR* OpendirNoting(const char* path)
 {
     DIR* dir = platform::RealSyscalls().Opendir(path);
+    const std::lock_guard lock(brokenMutex);
     if (broken.Folder == path) {
         broken.Dir = dir;
         broken.Given = 0;
@@ -187,6 +190,7 @@ DIR* OpendirNoting(const char* path)
 
 int ClosedirNoting(DIR* dir)
 {
+    const std::lock_guard lock(brokenMutex);
     if (dir == broken.Dir) {
         broken.Dir = nullptr;  // the next folder's DIR may get the same address
         broken.Closed = true;
@@ -196,9 +200,12 @@ int ClosedirNoting(DIR* dir)
 
 dirent* ReaddirBreaking(DIR* dir)
 {
-    if (dir == broken.Dir && broken.Given++ >= broken.Survivors) {
-        errno = EIO;
-        return nullptr;
+    {
+        const std::lock_guard lock(brokenMutex);
+        if (dir == broken.Dir && broken.Given++ >= broken.Survivors) {
+            errno = EIO;
+            return nullptr;
+        }
     }
     return platform::RealSyscalls().Readdir(dir);
 }
