@@ -17,6 +17,7 @@ enum class MoveOutcome {
     NotAFile,             // only a regular file is copied to another file system
     SourceChanged,        // the source was changed while it was being copied
     BothKept,             // the copy has the new name, but the source can't be removed
+    Interrupted,          // a stop was requested during the copy; its temporary file is removed
     Failed,               // anything else; Error says what
 };
 
@@ -34,7 +35,8 @@ struct MoveResult {
 // folder, flushed, given its name without replacing, and only then is the source removed; on any
 // failure before that the source stays as it was and no partial file remains. Only a regular file
 // is copied (its mode and times kept where the target file system can hold them); when the source
-// can't be removed after the copy, both files stay (BothKept).
+// can't be removed after the copy, both files stay (BothKept). A stop requested during the copy
+// (platform/Interrupt.h) abandons it between two chunks; a move past its copy is finished.
 MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept;
 
 }  // namespace sonikor::platform

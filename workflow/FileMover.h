@@ -24,6 +24,7 @@ inline constexpr const char* ReasonNoSpace = "no space on the target";
 inline constexpr const char* ReasonNotAFile = "not a regular file";
 inline constexpr const char* ReasonSourceChanged = "source changed during the move";
 inline constexpr const char* ReasonBothKept = "source can't be removed: both files kept";
+inline constexpr const char* ReasonInterrupted = "interrupted";
 // Followed by the system's own words and its error number: "move failed: Input/output error (5)".
 inline constexpr const char* ReasonMoveFailed = "move failed";
 

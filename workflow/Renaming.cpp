@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/Move.h"
 #include "platform/Path.h"
 
@@ -38,6 +39,8 @@ std::string ReasonFor(const platform::MoveResult& result)
         return ReasonSourceChanged;
     case MoveOutcome::BothKept:
         return ReasonBothKept;
+    case MoveOutcome::Interrupted:
+        return ReasonInterrupted;
     case MoveOutcome::Failed:
         break;
     }
@@ -102,6 +105,10 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     progress.SetMax(ProgressMax(count));
     TRemoveMoved removal(list);
     for (std::size_t i = count; i-- > 0;) {
+        // A requested stop ends the run between rows; the rows not reached stay as they are.
+        if (platform::StopRequested()) {
+            return TRenameResult::Interrupted;
+        }
         const TFileRow& row = list.Row(i);
         TRenameOutcome outcome;
         outcome.Row = i;

@@ -26,11 +26,13 @@ public:
     bool Move(const std::string& from, const std::string& to, std::string& reason) override;
 };
 
-enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done };
+enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done, Interrupted };
 
 // "Zmień nazwy": rows from the last to the first; a row leaves the list only when its move
 // succeeded (the moved rows leave together at the end of the run, in one pass). A row further down
-// without a suggestion is skipped and stays. report gets every row's outcome in processing order.
+// without a suggestion is skipped and stays. report gets every row's outcome in processing order,
+// each as soon as the row is done. A stop requested (platform/Interrupt.h) ends the run before
+// the next row (Interrupted); the rows not reached are not reported and stay.
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
                           const std::function<void(const TRenameOutcome&)>& report = {});
 // The same with another mover (a dry run).

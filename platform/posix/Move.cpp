@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "platform/Interrupt.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/posix/FileOps.h"
@@ -164,13 +165,19 @@ MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
     return EqualsIgnoreCase(NamePart(from), NamePart(to)) ? ChangeLetterCase(from, to) : taken;
 }
 
-// Copies source to target until the end of the source; 0 or the errno of the failed step. A read
-// error is never taken for the end of the file.
+// The copy's own failure when a stop was requested: not an errno, so never one the system gives.
+constexpr int StoppedCopy = -1;
+
+// Copies source to target until the end of the source; 0, StoppedCopy, or the errno of the failed
+// step. A read error is never taken for the end of the file.
 int CopyContents(int source, int target)
 {
     constexpr std::size_t ChunkSize = 128 * 1024;
     const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
     for (;;) {
+        if (StopRequested()) {
+            return StoppedCopy;
+        }
         const ssize_t got = Sys().Read(source, chunk.get(), ChunkSize);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -235,6 +242,9 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         error = CopyToTemporary(source, info, to, temporary);
     }
     Sys().Close(source);
+    if (error == StoppedCopy) {
+        return {MoveOutcome::Interrupted, 0};
+    }
     if (error != 0) {
         return FailureOf(error);
     }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Interrupt.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/win32/FileOps.h"
@@ -125,12 +126,19 @@ OwnName ClassifyTarget(const Paths& paths)
     return EqualsIgnoreCase(NamePart(paths.From), NamePart(paths.To)) ? OwnName::CaseOnly : OwnName::Taken;
 }
 
-// 0 or the error of the failed step; a read error is never taken for the end of the file.
+// The copy's own failure when a stop was requested; no system error has this number.
+constexpr DWORD StoppedCopy = 0xFFFFFFFF;
+
+// 0, StoppedCopy or the error of the failed step; a read error is never taken for the end of the
+// file.
 DWORD CopyContents(HANDLE source, HANDLE target)
 {
     constexpr DWORD ChunkSize = 128 * 1024;
     const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
     for (;;) {
+        if (StopRequested()) {
+            return StoppedCopy;
+        }
         DWORD got = 0;
         if (!::ReadFile(source, chunk.get(), ChunkSize, &got, nullptr)) {
             return ::GetLastError();
@@ -179,7 +187,7 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
     }
     if (error != 0) {
         ::DeleteFileW(temporary.c_str());
-        return FailureOf(error);
+        return error == StoppedCopy ? MoveResult{MoveOutcome::Interrupted, 0} : FailureOf(error);
     }
     // The copy keeps the attribute bits where the target can hold them.
     constexpr DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;

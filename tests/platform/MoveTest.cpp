@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #include "platform/Move.h"
 #include "platform/posix/Syscalls.h"
 #include "platform/Text.h"
@@ -44,6 +45,7 @@ const char* NameOf(MoveOutcome outcome)
     case MoveOutcome::NotAFile: return "NotAFile";
     case MoveOutcome::SourceChanged: return "SourceChanged";
     case MoveOutcome::BothKept: return "BothKept";
+    case MoveOutcome::Interrupted: return "Interrupted";
     case MoveOutcome::Failed: return "Failed";
     }
     return "?";
@@ -89,6 +91,8 @@ struct Faults {
     long WriteSpace = -1;        // bytes that fit before write fails with ENOSPC (-1: no limit)
     std::size_t WriteChunk = 0;  // most bytes one write takes (0: no limit)
     int ReadFailsAt = 0;         // this read (counting from 1) fails with EIO
+    int StopAtRead = 0;          // a stop is requested during this read
+    bool StopAtFsync = false;    // a stop is requested when the copy is flushed
     int FsyncErrno = 0;          // fsync of the exclusively created file fails
     int CloseErrno = 0;          // close of the exclusively created file fails
     std::string UnlinkRefused;   // unlink of this path fails with EACCES
@@ -193,11 +197,17 @@ ssize_t FakeRead(int fd, void* data, size_t count)
         errno = EIO;
         return -1;
     }
+    if (faults.Reads == faults.StopAtRead) {
+        RequestStop();
+    }
     return RealSyscalls().Read(fd, data, count);
 }
 
 int FakeFsync(int fd)
 {
+    if (faults.StopAtFsync) {
+        RequestStop();
+    }
     if (fd == faults.ExclusiveFd && faults.FsyncErrno != 0) {
         errno = faults.FsyncErrno;
         return -1;
@@ -575,6 +585,44 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), fault.Outcome);
         EXPECT_EQ(ReadFile(from), contents);
         EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+    }
+}
+
+TEST_F(Move, AStopDuringTheCopyAbandonsItAndAStopAfterItFinishesTheMove)
+{
+    struct Case {
+        const char* Name;
+        void (*Set)(Faults&);
+        const char* Outcome;
+    };
+    const Case cases[] = {
+        {"during the first chunk", [](Faults& f) { f.StopAtRead = 1; }, "Interrupted"},
+        {"halfway", [](Faults& f) { f.StopAtRead = 2; }, "Interrupted"},
+        {"once the copy is flushed", [](Faults& f) { f.StopAtFsync = true; }, "Moved"},
+    };
+    const std::string contents = Bytes(300 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        WriteFile(from, contents);
+        WriteFile(folder / "out/keep", "");
+        faults = Faults{};
+        faults.CrossDeviceFrom = from;
+        c.Set(faults);
+        {
+            ScopedSyscalls fake(FakeSyscalls());
+            EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), c.Outcome);
+        }
+        EXPECT_TRUE(StopRequested());
+        ClearStopRequest();
+        if (std::string(c.Outcome) == "Moved") {
+            EXPECT_FALSE(Exists(from));
+            EXPECT_EQ(ReadFile(folder / "out/b.mp3"), contents);
+        } else {
+            EXPECT_EQ(ReadFile(from), contents);
+            EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+        }
     }
 }
 

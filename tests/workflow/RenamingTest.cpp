@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
 #ifndef _WIN32
 #include "tests/support/FailingCall.h"
 #endif
@@ -411,6 +412,49 @@ TEST_F(Rename, TheReasonSaysWhatTheMoveMet)
     }
 }
 #endif
+
+// The real move, with a stop requested while the given move (counting from 1) is made.
+class TStoppingMover : public IFileMover {
+public:
+    explicit TStoppingMover(int stopAt) : stopAt(stopAt) {}
+    bool Move(const std::string& from, const std::string& to, std::string& reason) override
+    {
+        if (++moves == stopAt) {
+            platform::RequestStop();
+        }
+        return real.Move(from, to, reason);
+    }
+
+private:
+    TSystemMover real;
+    int stopAt;
+    int moves = 0;
+};
+
+TEST_F(Rename, AStopEndsTheRunBeforeTheNextRow)
+{
+    Row("in/1.mp3", "a");
+    Row("in/2.mp3", "b");
+    Row("in/3.mp3", "c");
+    Row("in/4.mp3", "d");
+    TStoppingMover mover(2);
+    EXPECT_EQ(Run(&mover), TRenameResult::Interrupted);
+    platform::ClearStopRequest();
+    // The row being moved when the stop came is finished and reported; the rows above it are not
+    // reached, stay in the list and are not reported.
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/4.mp3", "in/d.mp3", true, ""}, {"in/3.mp3", "in/c.mp3", true, ""}}));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/2.mp3"}));
+    EXPECT_EQ(Content("in/c.mp3"), "content of in/3.mp3");
+    EXPECT_TRUE(Exists(temp / "in/1.mp3"));
+
+    // A stop requested before the run: nothing is moved at all.
+    platform::RequestStop();
+    outcomes.clear();
+    EXPECT_EQ(Run(), TRenameResult::Interrupted);
+    platform::ClearStopRequest();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/2.mp3"}));
+}
 
 #ifndef _WIN32  // a case-sensitive file system holds both names
 TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
