@@ -58,12 +58,18 @@ TEdycyjna::TEdycyjna(TFileList& list_, QWidget* mainWindow)
     connect(Anuluj, &QPushButton::clicked, this, &TEdycyjna::AnulujClick);
 }
 
+void TEdycyjna::ShowSuggestion(const std::string& name)
+{
+    Stara->setText(ToQt(name));
+    nowa.Show(*Nowa, name);
+}
+
 void TEdycyjna::OKClick()
 {
     // The main window takes no input while the editor is open, so the first selected row is the
     // one the editor was opened for.
     if (const auto row = RowToEdit(list))
-        StoreEditedSuggestion(list, *row, FromQt(Nowa->text()));
+        StoreEditedSuggestion(list, *row, nowa.Bytes(Nowa->text()));
     CloseDialog();
 }
 

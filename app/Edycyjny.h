@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "app/FixedDialog.h"
+#include "app/FormTools.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,12 +26,15 @@ public:
     QPushButton* OK;
     QPushButton* Anuluj;
 
+    // Puts a suggestion into both boxes, as the edit command does before showing the editor.
+    void ShowSuggestion(const std::string& name);
     // Stores a non-empty new name in the first selected row, then closes.
     void OKClick();
     void AnulujClick();
 
 private:
     TFileList& list;
+    TExactText nowa;
 };
 
 }  // namespace sonikor

@@ -2,7 +2,9 @@
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/FormTools.h"
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr std::array<const char*, TFileListModel::ColumnCount> Headers = {"Katalog bazowy", "Oryginalna nazwa",
                                                                           "Sugerowana nazwa"};
+// Before the reason of a row that a rename run left in the list.
+constexpr const char* StayReasonLead = "Nazwa nie została zmieniona: ";
 
 int ToRow(std::size_t row)
 {
@@ -50,7 +54,11 @@ int TFileListModel::columnCount(const QModelIndex& parent) const
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= ToRow(list.Count()))
+    if (!index.isValid() || index.row() >= ToRow(list.Count()))
+        return {};
+    if (role == Qt::ToolTipRole)
+        return ToolTip(index.row());
+    if (role != Qt::DisplayRole)
         return {};
     const TFileRow& row = list.Row(static_cast<std::size_t>(index.row()));
     switch (index.column()) {
@@ -84,6 +92,45 @@ bool TFileListModel::IsRowSelected(int row) const
     return row >= 0 && row < ToRow(list.Count()) && list.Row(static_cast<std::size_t>(row)).Selected;
 }
 
+QString TFileListModel::ToolTip(int row) const
+{
+    QStringList lines;
+    for (int column = 0; column < ColumnCount; ++column)
+        lines << QString::fromUtf8(Headers[static_cast<std::size_t>(column)]) + QStringLiteral(": ") +
+                     data(index(row, column)).toString();
+    const auto position = static_cast<std::size_t>(row);
+    if (position < reasons.size() && !reasons[position].empty())
+        lines << QString::fromUtf8(StayReasonLead) + ToQt(reasons[position]);
+    // As rich text, so that a name that looks like markup is shown as it is, and a long path
+    // isn't wrapped.
+    QStringList escaped;
+    for (const QString& line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+void TFileListModel::ShowStayReasons(const std::vector<TRenameOutcome>& outcomes)
+{
+    // Each renamed row above a row that stayed has moved it up by one.
+    std::vector<std::size_t> moved;
+    for (const TRenameOutcome& outcome : outcomes)
+        if (outcome.Moved)
+            moved.push_back(outcome.Row);
+    std::sort(moved.begin(), moved.end());
+    reasons.assign(list.Count(), {});
+    for (const TRenameOutcome& outcome : outcomes) {
+        if (outcome.Moved || outcome.Reason.empty())
+            continue;
+        const auto above = static_cast<std::size_t>(std::lower_bound(moved.begin(), moved.end(), outcome.Row) -
+                                                    moved.begin());
+        if (const std::size_t row = outcome.Row - above; row < reasons.size())
+            reasons[row] = outcome.Reason;
+    }
+    if (!list.Empty())
+        emit dataChanged(index(0, 0), index(ToRow(list.Count() - 1), ColumnCount - 1), {Qt::ToolTipRole});
+}
+
 void TFileListModel::BeginAppend(std::size_t first, std::size_t last)
 {
     changingRows = true;
@@ -98,6 +145,9 @@ void TFileListModel::EndAppend()
 
 void TFileListModel::BeginRemove(std::size_t first, std::size_t last)
 {
+    if (first < reasons.size())
+        reasons.erase(reasons.begin() + static_cast<std::ptrdiff_t>(first),
+                      reasons.begin() + static_cast<std::ptrdiff_t>(std::min(last + 1, reasons.size())));
     changingRows = true;
     beginRemoveRows({}, ToRow(first), ToRow(last));
 }
@@ -110,12 +160,31 @@ void TFileListModel::EndRemove()
 
 void TFileListModel::BeginReset()
 {
+    // A reset removes rows without saying which; the rows that remain keep their order, so their
+    // reasons are found again by their paths, in order.
+    if (std::any_of(reasons.begin(), reasons.end(), [](const std::string& reason) { return !reason.empty(); })) {
+        for (std::size_t row = 0; row < reasons.size(); ++row)
+            reasonsBeforeReset.emplace_back(list.Row(row).Path, std::move(reasons[row]));
+    }
+    reasons.clear();
     changingRows = true;
     beginResetModel();
 }
 
 void TFileListModel::EndReset()
 {
+    if (!reasonsBeforeReset.empty()) {
+        std::size_t before = 0;
+        for (std::size_t row = 0; row < list.Count() && before < reasonsBeforeReset.size(); ++row) {
+            while (before < reasonsBeforeReset.size() && reasonsBeforeReset[before].first != list.Row(row).Path)
+                ++before;
+            if (before < reasonsBeforeReset.size()) {
+                reasons.resize(row + 1);
+                reasons[row] = std::move(reasonsBeforeReset[before++].second);
+            }
+        }
+        reasonsBeforeReset.clear();
+    }
     endResetModel();
     changingRows = false;
     // A reset clears the view's selection; rows that stay selected get it back.
@@ -125,6 +194,9 @@ void TFileListModel::EndReset()
 
 void TFileListModel::RowsChanged(std::size_t first, std::size_t last)
 {
+    // A new suggestion: the reason of the last run no longer holds.
+    for (std::size_t row = first; row <= last && row < reasons.size(); ++row)
+        reasons[row].clear();
     emit dataChanged(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1), {Qt::DisplayRole});
 }
 

@@ -4,7 +4,11 @@
 #include <QItemSelection>
 #include <QPointer>
 
+#include <string>
+#include <vector>
+
 #include "workflow/FileList.h"
+#include "workflow/Renaming.h"
 
 class QItemSelectionModel;
 
@@ -12,7 +16,8 @@ namespace sonikor {
 
 // Shows the core's file list in three columns. The rows' Selected flags are the one record of the
 // selection: the view's selection follows them, and what the user selects in the view is written
-// into them. Each batch of changes in the core reaches the view as one notification.
+// into them. Each batch of changes in the core reaches the view as one notification. A row's
+// tooltip gives its cells' full texts and, after a rename run that left it in the list, why.
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
 public:
@@ -31,6 +36,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The row's own Selected flag, for drawing it.
     bool IsRowSelected(int row) const;
+    // The outcomes of a rename run that has ended, each with the row's position when the run
+    // looked at it (the renamed rows have left the list since): the rows that stayed keep their
+    // reasons until they are removed or get a new suggestion.
+    void ShowStayReasons(const std::vector<TRenameOutcome>& outcomes);
 
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;
@@ -46,9 +55,15 @@ private:
     // of selected rows.
     void ShowSelection(std::size_t first, std::size_t last);
     void TakeSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    QString ToolTip(int row) const;
 
     TFileList& list;
     QPointer<QItemSelectionModel> selection;
+    // Why each row stayed after the last rename run, by position; shorter than the list when the
+    // rows at the end have none. Empty until a run leaves a row.
+    std::vector<std::string> reasons;
+    // The rows' paths and reasons before a reset, to find the reasons of the rows that remain.
+    std::vector<std::pair<std::string, std::string>> reasonsBeforeReset;
     bool changingRows = false;    // inside a begin/end pair: the view's own updates are not news
     bool showingSelection = false;
     bool takingSelection = false;

@@ -28,13 +28,26 @@ void TFixedDialog::SetScreenPosition(QPoint position)
 void TFixedDialog::showEvent(QShowEvent* event)
 {
     if (screenPosition) {
-        move(*screenPosition);
+        placement.Place([this](const QMargins& frame) { return QRect(*screenPosition, size().grownBy(frame)); });
     } else if (QWidget* owner = parentWidget()) {
-        const QMargins frame = FrameMargins(*this);
-        const QSize outer = size().grownBy(frame);
-        move(CentreOver(owner->window()->frameGeometry(), outer));
+        // Over the main window as it stands now; the dialog's own frame may be told later.
+        const QWidget& main = *owner->window();
+        const QRect ownerOuter = main.geometry().marginsAdded(FrameMargins(main));
+        placement.Place([this, ownerOuter](const QMargins& frame) {
+            const QSize outer = size().grownBy(frame);
+            return QRect(CentreOver(ownerOuter, outer), outer);
+        });
     }
     QDialog::showEvent(event);
+}
+
+void TFixedDialog::changeEvent(QEvent* event)
+{
+    // A window manager may offer to minimise any window; a modal dialog hidden that way would
+    // leave the main window blocked with nothing to show.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    QDialog::changeEvent(event);
 }
 
 void TFixedDialog::keyPressEvent(QKeyEvent* event)

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QStyleOptionButton>
 #include <QWidget>
+
+#include <algorithm>
 
 // The forms live in a static library, whose resource registration the linker would drop.
 static void InitResources()
@@ -41,15 +45,28 @@ void Place(QWidget& control, int left, int top, int width, int height)
     control.setGeometry(left, top, width, height);
 }
 
+QSize CaptionSize(const QWidget& control)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(&control)) {
+        // The style's size hint adds padding around the focus frame that nothing is drawn in.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QStyle& style = *box->style();
+        const QSize text = box->fontMetrics().size(Qt::TextShowMnemonic, box->text());
+        return {style.pixelMetric(QStyle::PM_IndicatorWidth, &option, box) +
+                    style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box) + text.width(),
+                std::max(style.pixelMetric(QStyle::PM_IndicatorHeight, &option, box), text.height())};
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&control); label && !label->wordWrap()) {
+        // A label's size hint includes no margin of its own; measure the lines themselves.
+        return label->sizeHint().expandedTo(label->fontMetrics().size(0, label->text()));
+    }
+    return control.sizeHint();
+}
+
 bool GrowToFit(QWidget& control)
 {
-    QSize needed = control.sizeHint();
-    if (auto* label = qobject_cast<QLabel*>(&control); label && !label->wordWrap()) {
-        // A label's size hint includes no margin of its own; measure the lines themselves.
-        const QSize text = label->fontMetrics().size(0, label->text());
-        needed = needed.expandedTo(text);
-    }
-    const QSize grown = control.size().expandedTo(needed);
+    const QSize grown = control.size().expandedTo(CaptionSize(control));
     if (grown == control.size())
         return false;
     control.resize(grown);
@@ -75,21 +92,6 @@ void NameForAccessibility(QWidget& control)
     control.setAccessibleName(control.objectName());
 }
 
-QMargins FrameMargins(const QWidget& window)
-{
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter)
-{
-    const int top = ownerOuter.top() + ownerOuter.height() / 2 - dialogOuter.height() / 2;
-    const int left = ownerOuter.left() + ownerOuter.width() / 2 - dialogOuter.width() / 2;
-    return {left, top};
-}
-
 QString ToQt(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -108,6 +110,18 @@ std::string PathFromQt(const QString& path)
 #else
     return QFile::encodeName(path).toStdString();
 #endif
+}
+
+void TExactText::Show(QLineEdit& edit, const std::string& bytes_)
+{
+    bytes = bytes_;
+    shown = ToQt(bytes);
+    edit.setText(shown);
+}
+
+std::string TExactText::Bytes(const QString& text) const
+{
+    return text == shown ? bytes : FromQt(text);
 }
 
 QString PathToQt(const std::string& path)

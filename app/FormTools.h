@@ -2,16 +2,15 @@
 
 #include <QFont>
 #include <QIcon>
-#include <QMargins>
 #include <QPalette>
 #include <QPixmap>
-#include <QPoint>
-#include <QRect>
 #include <QSize>
+#include <QString>
 #include <QStyle>
 
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 namespace sonikor {
@@ -25,20 +24,17 @@ QPixmap ProgramPicture();
 QFont FormFont(int pixelHeight = DesignFontPixels);
 // Places a control at its designed coordinates.
 void Place(QWidget& control, int left, int top, int width, int height);
-// A label or check box whose text needs more room than designed in the system font grows to fit
-// it, so that no text is cut. True when it grew.
+// A label or check box whose caption, as the style draws it, needs more room than designed grows
+// by what it lacks, so that no text is cut. True when it grew.
 bool GrowToFit(QWidget& control);
+// What a label's or check box's caption covers as the style draws it: a check box's indicator,
+// the gap and the text, as high as the taller of the two.
+QSize CaptionSize(const QWidget& control);
 // An edit box's background in one of the palette's colours (window or button face).
 void SetBackground(QWidget& control, QPalette::ColorRole role);
 QIcon StandardIcon(QStyle::StandardPixmap picture);
 // Controls without a caption of their own are found by their name.
 void NameForAccessibility(QWidget& control);
-
-// The frame around a top-level window's client area; empty while the window isn't shown.
-QMargins FrameMargins(const QWidget& window);
-// A dialog placed over the centre of its owner: top first, then left, from the outer rectangles,
-// every half dropping its remainder.
-QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter);
 
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
@@ -46,5 +42,20 @@ std::string FromQt(const QString& text);
 // name that isn't UTF-8 keeps them); on Windows UTF-8 with the system's separators.
 std::string PathFromQt(const QString& path);
 QString PathToQt(const std::string& path);
+
+// The bytes behind an edit box's text. Bytes that aren't UTF-8 can only be shown replaced, so
+// they come back as they were put in for as long as the user leaves the text as shown; a text the
+// user changed is taken as UTF-8.
+class TExactText {
+public:
+    // Puts the bytes into the edit box.
+    void Show(QLineEdit& edit, const std::string& bytes);
+    // The bytes for the edit box's text now.
+    std::string Bytes(const QString& text) const;
+
+private:
+    std::string bytes;
+    QString shown;
+};
 
 }  // namespace sonikor

@@ -26,6 +26,7 @@
 #include "app/Informacyjny.h"
 #include "app/ListView.h"
 #include "app/Opcjonalny.h"
+#include "app/Placement.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
 #include "settings/IniFile.h"
@@ -52,7 +53,7 @@ const std::array<TButtonDesign, 6> Buttons = {{
     {&TGlowna::DodajPlik, "DodajPlik", 0, "Dodaj plik", "Final", QStyle::SP_FileIcon, &TGlowna::DodajPlikClick},
     {&TGlowna::DodajKatalog, "DodajKatalog", 104, "Dodaj katalog", "Fantasy", QStyle::SP_DirIcon,
      &TGlowna::DodajKatalogClick},
-    {&TGlowna::SugerujNazwy, "SugerujNazwy", 208, "Sugeruj nazwy", "Tactics", QStyle::SP_FileDialogInfoView,
+    {&TGlowna::SugerujNazwy, "SugerujNazwy", 208, "Sugeruj nazwy", "Tactics", QStyle::SP_FileDialogContentsView,
      &TGlowna::SugerujNazwyClick},
     {&TGlowna::ZmienNazwy, "ZmienNazwy", 312, "Zmień nazwy", "(r)", QStyle::SP_DialogSaveButton,
      &TGlowna::ZmienNazwyClick},
@@ -86,21 +87,44 @@ const std::array<TMenuDesign, 12> MenuItems = {{
 
 constexpr int DesignedColumnWidth = 197;
 
-// Centres the folder picker on the work area when it opens.
+// The wait cursor over the program while a run works.
+class TBusyCursor {
+public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// Neither file dialog has a places bar.
+void HidePlacesBar(QFileDialog& dialog)
+{
+    dialog.setSidebarUrls({});
+    if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
+        sidebar->hide();
+}
+
+// Centres the folder picker, with its frame, on the work area when it opens.
 class TPickerCentring : public QObject {
 public:
-    using QObject::QObject;
+    explicit TPickerCentring(QWidget& picker) : placement(picker) { picker.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
             auto* picker = static_cast<QWidget*>(watched);
-            const QSize outer = picker->size().grownBy(FrameMargins(*picker));
-            picker->move(FolderPickerPosition(QGuiApplication::primaryScreen()->availableGeometry(), outer));
+            const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+            placement.Place([picker, workArea](const QMargins& frame) {
+                const QSize outer = picker->size().grownBy(frame);
+                return QRect(FolderPickerPosition(workArea, outer), outer);
+            });
         }
         return false;
     }
+
+private:
+    TOuterPlacement placement;
 };
 
 // A placement that lies wholly off every screen is moved onto the primary screen.
@@ -121,6 +145,8 @@ QSize FrameSize(const QMargins& frame)
 {
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
+
+constexpr Qt::WindowStates NotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 }  // namespace
 
@@ -236,10 +262,7 @@ void TGlowna::CreateControls()
     Otworz->setNameFilter(QStringLiteral("Pliki MP3 (*.mp3)"));
     Otworz->setDefaultSuffix(QStringLiteral("mp3"));
     Otworz->setSizeGripEnabled(true);
-    // No places bar.
-    Otworz->setSidebarUrls({});
-    if (auto* sidebar = Otworz->findChild<QWidget*>(QStringLiteral("sidebar")))
-        sidebar->hide();
+    HidePlacesBar(*Otworz);
 
     setAcceptDrops(true);
 }
@@ -269,7 +292,9 @@ void TGlowna::FormCreate()
                            screen.height() / 2 - MinimumOuterSize.height() / 2);
     const QRect outer(QPoint(stored.X1, stored.Y1), QSize(stored.X2 - stored.X1, stored.Y2 - stored.Y1));
     restoredOuter = KeepOnScreen(outer);
-    ApplyOuterGeometry(restoredOuter);
+    normalOuter = restoredOuter;
+    // No frame is known before the window is shown; the showing places it again.
+    setGeometry(restoredOuter);
     placementPending = true;
     // The window state is an 8-bit value; only 2 means maximised.
     maximisePending = static_cast<std::uint8_t>(stored.Max) == 2;
@@ -278,36 +303,27 @@ void TGlowna::FormCreate()
         Lista->header()->resizeSection(column, widths[static_cast<std::size_t>(column)]);
 }
 
-void TGlowna::ApplyOuterGeometry(const QRect& outer)
-{
-    if (isVisible()) {
-        setGeometry(outer.marginsRemoved(frame));
-        return;
-    }
-    move(outer.topLeft());
-    resize(outer.size() - FrameSize(frame));
-}
-
 void TGlowna::TakeFrame()
 {
-    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        return;
-    const QMargins now = FrameMargins(*this);
-    if (now == frame)
-        return;
-    frame = now;
-    setMinimumSize(MinimumOuterSize - FrameSize(frame));
-    if (placementPending)
-        setGeometry(restoredOuter.marginsRemoved(frame));
+    setMinimumSize(MinimumOuterSize - FrameSize(placement.Frame()));
+    FormResize();
+}
+
+void TGlowna::KeepNormalOuter()
+{
+    if (isVisible() && !(windowState() & NotNormal))
+        normalOuter = geometry().marginsAdded(placement.Frame());
 }
 
 void TGlowna::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    TakeFrame();
     if (placementPending) {
         placementPending = false;
-        setGeometry(restoredOuter.marginsRemoved(frame));
+        // The stored rectangle is the window with its frame, which the window manager tells only
+        // after the window is shown: the placement follows each frame it tells.
+        placement.OnFrameChanged = [this] { TakeFrame(); };
+        placement.Place([this](const QMargins&) { return restoredOuter; });
         if (maximisePending)
             setWindowState(windowState() | Qt::WindowMaximized);
         maximisePending = false;
@@ -317,20 +333,21 @@ void TGlowna::showEvent(QShowEvent* event)
 void TGlowna::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    TakeFrame();
+    KeepNormalOuter();
 }
 
 void TGlowna::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    TakeFrame();
+    KeepNormalOuter();
     FormResize();
 }
 
 QRect TGlowna::NormalOuterGeometry() const
 {
-    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    return (normal ? geometry() : normalGeometry()).marginsAdded(frame);
+    if (!(windowState() & NotNormal))
+        return geometry().marginsAdded(placement.Frame());
+    return normalOuter;
 }
 
 void TGlowna::FormResize()
@@ -340,8 +357,8 @@ void TGlowna::FormResize()
     Lista->setGeometry(8, 8, listWidth, listHeight);
     Postep->setGeometry(8, listHeight + 17, listWidth, Postep->height());
     // The panel is centred on the window's outer width, not on the client width.
-    const QMargins outerFrame = isVisible() ? FrameMargins(*this) : frame;
-    const int outerWidth = width() + outerFrame.left() + outerFrame.right();
+    const QMargins frame = placement.Frame();
+    const int outerWidth = width() + frame.left() + frame.right();
     Narzedzia->move(outerWidth / 2 - Narzedzia->width() / 2 - 5, listHeight + 38);
 }
 
@@ -387,15 +404,18 @@ std::string TGlowna::BrowseForFolder(const QString& title, std::uint32_t flags)
     picker.setFileMode(QFileDialog::Directory);
     // Flag 1: only folders of the file system can be chosen.
     picker.setOption(QFileDialog::ShowDirsOnly, (flags & 1U) != 0);
-    TPickerCentring centring;
-    picker.installEventFilter(&centring);
+    HidePlacesBar(picker);
+    TPickerCentring centring(picker);
     const QStringList chosen = desktop.RunPicker(picker);
     return chosen.isEmpty() ? std::string() : PathFromQt(chosen.front());
 }
 
 void TGlowna::Information(const std::string& text)
 {
+    // A run's box comes under the run's wait cursor; the user is asked to act, not to wait.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     desktop.ShowMessage(this, QMessageBox::Information, QString::fromUtf8(MessageCaption), ToQt(text));
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void TGlowna::DodajPlikClick()
@@ -415,6 +435,7 @@ void TGlowna::DodajKatalogClick()
 
 void TGlowna::SugerujNazwyClick()
 {
+    TBusyCursor busy;
     // The window repaints during the run; nothing dropped on it meanwhile may start another command.
     const bool accepted = acceptDrops();
     setAcceptDrops(false);
@@ -424,7 +445,15 @@ void TGlowna::SugerujNazwyClick()
 
 void TGlowna::ZmienNazwyClick()
 {
-    RenameFiles(list, opcjonalna->Options(), *Postep, *this);
+    TBusyCursor busy;
+    // What each row's move came to; the rows that stay show why in their tooltips.
+    std::vector<TRenameOutcome> outcomes;
+    const TRenameResult result =
+        RenameFiles(list, opcjonalna->Options(), *Postep, *this, [&outcomes](const TRenameOutcome& outcome) {
+            outcomes.push_back({outcome.Row, {}, {}, outcome.Moved, outcome.Reason});
+        });
+    if (result == TRenameResult::Done)
+        Model->ShowStayReasons(outcomes);
 }
 
 void TGlowna::OpcjeClick()
@@ -442,9 +471,7 @@ void TGlowna::EdytujSugerowanaNazwe1Click()
     const auto row = RowToEdit(list);
     if (!row)
         return;
-    const QString name = ToQt(list.Row(*row).SuggestedName);
-    edycyjna->Stara->setText(name);
-    edycyjna->Nowa->setText(name);
+    edycyjna->ShowSuggestion(list.Row(*row).SuggestedName);
     edycyjna->exec();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/FolderPicker.h"
+#include "app/Placement.h"
 #include "workflow/Feedback.h"
 #include "workflow/FileList.h"
 
@@ -112,6 +113,9 @@ public:
 
     // The window's outer rectangle as it is shown in the normal state, also while maximised.
     QRect NormalOuterGeometry() const;
+    // Whether the window stands where it was placed at its showing, with the frame the window
+    // manager gave it.
+    bool Placed() const { return !placement.Placing(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -125,11 +129,10 @@ private:
     void FormCreate();
     void CreateControls();
     void CreateMenu();
-    // The outer rectangle given in screen coordinates, frame included.
-    void ApplyOuterGeometry(const QRect& outer);
-    // Called whenever the frame may have become known: the minimum size and a pending placement
-    // depend on it.
+    // The minimum size and the button bar's place depend on the frame.
     void TakeFrame();
+    // The outer rectangle of the normal state is kept from every move and resize in it.
+    void KeepNormalOuter();
 
     std::string iniPath;
     TDesktop& desktop;
@@ -138,8 +141,9 @@ private:
     TInformacyjna* informacyjna = nullptr;
     TEdycyjna* edycyjna = nullptr;
 
-    QMargins frame;             // around the client area in the normal state; empty until shown
-    QRect restoredOuter;        // the placement restored at creation, applied again once the frame is known
+    TOuterPlacement placement{*this};
+    QRect restoredOuter;        // the placement restored at creation, applied at the first showing
+    QRect normalOuter;          // the outer rectangle in the normal state, also while maximised
     bool placementPending = false;
     bool maximisePending = false;
     bool saved = false;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/FormTools.h"
+#include "app/GroupBox.h"
 #include "app/PictureButton.h"
 #include "app/ProgramInfo.h"
 #include "app/RUrllabel.h"
@@ -31,7 +32,7 @@ TInformacyjna::TInformacyjna(TDesktop& desktop, QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("Informacyjna"));
 
-    Tlo = new QGroupBox(this);
+    Tlo = new TGroupBox(this);
     Tlo->setObjectName(QStringLiteral("Tlo"));
     Place(*Tlo, 8, 4, 241, 94);
 

@@ -8,6 +8,7 @@
 
 #include "app/Desktop.h"
 #include "app/FormTools.h"
+#include "app/GroupBox.h"
 #include "app/PictureButton.h"
 #include "app/ProgramInfo.h"
 #include "settings/IniFile.h"
@@ -39,7 +40,7 @@ constexpr TFlagBinding FlagBindings[] = {
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption, QRect place)
 {
-    auto* group = new QGroupBox(caption, parent);
+    auto* group = new TGroupBox(caption, parent);
     group->setObjectName(QString::fromLatin1(name));
     Place(*group, place.x(), place.y(), place.width(), place.height());
     return group;
@@ -137,9 +138,11 @@ TOpcjonalna::TOpcjonalna(std::string iniPath_, QWidget& mainWindow, IFolderPicke
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    for (const auto& binding : TextBindings)
-        connect(this->*binding.Control, &QLineEdit::textChanged, this,
-                [this, binding](const QString& text) { options.*binding.Field = FromQt(text); });
+    static_assert(std::size(TextBindings) == std::tuple_size_v<decltype(exact)>);
+    for (std::size_t i = 0; i < std::size(TextBindings); ++i)
+        connect(this->*TextBindings[i].Control, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            options.*TextBindings[i].Field = exact[i].Bytes(text);
+        });
     for (const auto& binding : FlagBindings)
         connect(this->*binding.Control, &QCheckBox::toggled, this,
                 [this, binding](bool ticked) { options.*binding.Field = ticked; });
@@ -169,8 +172,8 @@ void TOpcjonalna::ShowControls()
 {
     // Setting a control writes its value back into the record, so work from a copy.
     const TRenameOptions shown = options;
-    for (const auto& binding : TextBindings)
-        (this->*binding.Control)->setText(ToQt(shown.*binding.Field));
+    for (std::size_t i = 0; i < std::size(TextBindings); ++i)
+        exact[i].Show(*(this->*TextBindings[i].Control), shown.*TextBindings[i].Field);
     for (const auto& binding : FlagBindings)
         (this->*binding.Control)->setChecked(shown.*binding.Field);
 }
@@ -186,8 +189,12 @@ void TOpcjonalna::TenSamClick()
 void TOpcjonalna::PrzegladajClick()
 {
     const std::string folder = picker.BrowseForFolder(QStringLiteral("Wskaż katalog doccelowy:"), 1);
-    if (!folder.empty())
-        Katalog->setText(ToQt(folder));
+    if (folder.empty())
+        return;
+    // The picker's path goes in byte for byte, like a loaded one.
+    for (std::size_t i = 0; i < std::size(TextBindings); ++i)
+        if (TextBindings[i].Control == &TOpcjonalna::Katalog)
+            exact[i].Show(*Katalog, folder);
 }
 
 void TOpcjonalna::OKClick()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "app/FixedDialog.h"
 #include "app/FolderPicker.h"
+#include "app/FormTools.h"
 #include "settings/RenameOptions.h"
 
 class QCheckBox;
@@ -74,6 +76,8 @@ private:
     IFolderPicker& picker;
     TDesktop& desktop;
     TRenameOptions options;
+    // The bytes behind the eight edit boxes, in the order of their bindings.
+    std::array<TExactText, 8> exact;
 };
 
 }  // namespace sonikor

@@ -1,22 +1,18 @@
 #include <QApplication>
-#include <QIcon>
 
+#include "app/Application.h"
 #include "app/Desktop.h"
 #include "app/Edycyjny.h"
-#include "app/FormTools.h"
 #include "app/Glowny.h"
 #include "app/Informacyjny.h"
 #include "app/Opcjonalny.h"
-#include "app/ProgramInfo.h"
 #include "settings/SettingsFile.h"
 
 // The program takes no arguments of its own; Qt's platform arguments pass through to Qt.
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(sonikor::ProgramTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(sonikor::ProgramTitle));
-    QApplication::setWindowIcon(QIcon(sonikor::ProgramPicture()));
+    sonikor::SetUpApplication(application);
     // The installed desktop entry's id, so that Wayland desktops match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.sonikor"));
 

@@ -18,6 +18,7 @@ private slots:
     void ButtonsDecideWhatIsStored_data();
     void ButtonsDecideWhatIsStored();
     void EnterAndEscapePressNeitherButton();
+    void ASuggestionThatIsNotUtf8SurvivesAnUnchangedOk();
 };
 
 void EdycyjnaTest::ControlsHaveTheirDesignedPlace_data()
@@ -131,5 +132,31 @@ void EdycyjnaTest::EnterAndEscapePressNeitherButton()
     QCOMPARE(list.Row(0).SuggestedName, std::string("old"));
 }
 
-QTEST_MAIN(EdycyjnaTest)
+void EdycyjnaTest::ASuggestionThatIsNotUtf8SurvivesAnUnchangedOk()
+{
+    TForms forms;
+    TFileList& list = forms.Glowna->FileList();
+    // A tag-less file keeps its own name, whose bytes needn't be UTF-8.
+    list.Append(TFileRow{"/m/", "caf\xE9", "caf\xE9", true, "/m/caf\xE9.mp3"});
+    TEdycyjna& d = *forms.Edycyjna;
+    for (const QString& typed : {QString(), QStringLiteral("kawa")}) {
+        QString shown;
+        WhenModal closer([&](QWidget*) {
+            shown = d.Stara->text();
+            if (!typed.isEmpty())
+                d.Nowa->setText(typed);
+            QTest::mouseClick(d.OK, Qt::LeftButton);
+        });
+        forms.Glowna->EdytujSugerowanaNazwe1Click();
+        QVERIFY(closer.Ran());
+        if (typed.isEmpty()) {
+            QCOMPARE(shown, QStringLiteral("caf\uFFFD"));
+            QCOMPARE(list.Row(0).SuggestedName, std::string("caf\xE9"));
+        } else {
+            QCOMPARE(list.Row(0).SuggestedName, typed.toStdString());
+        }
+    }
+}
+
+SONIKOR_GUI_TEST_MAIN(EdycyjnaTest)
 #include "EdycyjnaTest.moc"

@@ -2,10 +2,12 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include "app/FileListModel.h"
 #include "app/ListView.h"
+#include "tests/gui/GuiSupport.h"
 #include "workflow/ListCommands.h"
 
 using namespace sonikor;
@@ -35,6 +37,8 @@ private slots:
     void ViewSelectionAndRowFlagsStayTheSame();
     void WholeListChangesReachTheViewAtOnce();
     void ListDrawsTheRowsFlagsAsQtDrawsItsSelection();
+    void TooltipsGiveTheFullTextsAsTheyStand();
+    void StayReasonsFollowTheirRows();
 };
 
 void FileListModelTest::ModelKeepsItsContractThroughEveryChange()
@@ -198,5 +202,78 @@ void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
     QVERIFY(focusedLista != unfocused);
 }
 
-QTEST_MAIN(FileListModelTest)
+namespace {
+
+// The tooltip's lines as plain text.
+QStringList TooltipLines(const QAbstractItemModel& model, int row)
+{
+    QTextDocument document;
+    document.setHtml(model.data(model.index(row, 1), Qt::ToolTipRole).toString());
+    return document.toPlainText().split(QLatin1Char('\n'));
+}
+
+QString StayLine(const QString& reason)
+{
+    return QStringLiteral("Nazwa nie została zmieniona: ") + reason;
+}
+
+}  // namespace
+
+void FileListModelTest::TooltipsGiveTheFullTextsAsTheyStand()
+{
+    TFileList list;
+    TFileListModel model(list);
+    const std::string longName(300, 'x');
+    list.Append(TFileRow{"/muzyka/<b>bold</b>/", longName, "A & B", false, "/muzyka/<b>bold</b>/" + longName + ".mp3"});
+    // Every cell of the row, whichever cell the pointer is on; markup in a name is shown as it is.
+    const QStringList expected = {QStringLiteral("Katalog bazowy: /muzyka/<b>bold</b>/"),
+                                  QStringLiteral("Oryginalna nazwa: ") + QString::fromStdString(longName),
+                                  QStringLiteral("Sugerowana nazwa: A & B")};
+    QCOMPARE(TooltipLines(model, 0), expected);
+    QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole), model.data(model.index(0, 2), Qt::ToolTipRole));
+}
+
+void FileListModelTest::StayReasonsFollowTheirRows()
+{
+    TFileList list;
+    TFileListModel model(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.Append(Rows(6));
+    // A run from the bottom up: f5 and f2 moved and left the list, f4, f3, f1 and f0 stayed.
+    const auto outcome = [](std::size_t row, bool moved, std::string reason) {
+        return TRenameOutcome{row, {}, {}, moved, std::move(reason)};
+    };
+    const std::vector<TRenameOutcome> outcomes = {outcome(5, true, ""), outcome(4, false, "target exists"),
+                                                  outcome(3, false, "no suggestion"), outcome(2, true, ""),
+                                                  outcome(1, false, "name too long"), outcome(0, false, "")};
+    list.RemoveRows({false, false, true, false, false, true});
+    model.ShowStayReasons(outcomes);
+    const auto reasonOf = [&](int row) {
+        const QStringList lines = TooltipLines(model, row);
+        return lines.size() == 4 ? lines.back() : QString();
+    };
+    QCOMPARE(reasonOf(0), QString());
+    QCOMPARE(reasonOf(1), StayLine(QStringLiteral("name too long")));
+    QCOMPARE(reasonOf(2), StayLine(QStringLiteral("no suggestion")));
+    QCOMPARE(reasonOf(3), StayLine(QStringLiteral("target exists")));
+
+    // Removing rows, one or several apart, keeps each reason with its row.
+    list.Append(Row("new"));
+    list.Remove(0);
+    QCOMPARE(reasonOf(0), StayLine(QStringLiteral("name too long")));
+    list.RemoveRows({true, false, true, false});
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(reasonOf(0), StayLine(QStringLiteral("no suggestion")));
+    QCOMPARE(reasonOf(1), QString());
+    // A new suggestion: the old reason no longer holds.
+    list.SetSuggestedName(0, "Nowa");
+    QCOMPARE(reasonOf(0), QString());
+    // The next run says anew.
+    model.ShowStayReasons({outcome(1, false, "target exists")});
+    QCOMPARE(reasonOf(1), StayLine(QStringLiteral("target exists")));
+    model.ShowStayReasons({outcome(1, false, "")});
+    QCOMPARE(reasonOf(1), QString());
+}
+
+SONIKOR_GUI_TEST_MAIN(FileListModelTest)
 #include "FileListModelTest.moc"

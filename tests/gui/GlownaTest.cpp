@@ -1,20 +1,24 @@
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/FileListModel.h"
 #include "app/FormTools.h"
 #include "app/ListView.h"
+#include "app/Placement.h"
 #include "app/ProgressBar.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"
@@ -90,6 +94,12 @@ private slots:
     void DoubleClickOnBareAreaChangesCaptions();
     void DialogsAreCentredOverTheMainWindow();
     void CentringRuleDropsRemainders();
+    void RowsThatStayShowWhyInTheirTooltips();
+    void RunsShowTheWaitCursorButNotOverTheirMessages();
+    void WindowManagerShowsTheCaptionsAlone();
+    void DialogsAskForNoTitleButtonsAndCantBeMinimised();
+    void QtsOwnDialogsSpeakPolish();
+    void ButtonPicturesDiffer();
 };
 
 void GlownaTest::ControlsHaveTheirDesignedPlaceAndCaption_data()
@@ -405,19 +415,27 @@ void GlownaTest::AddFolderUsesTheFolderPicker()
 void GlownaTest::FolderPickerIsCentredOnTheWorkArea()
 {
     TForms forms;
-    QPoint shownAt;
-    QPoint expected;
+    bool shown = false;
     forms.Fake.Picker = [&](QFileDialog& picker) {
         picker.resize(401, 301);
         picker.show();
-        const QSize outer = picker.frameGeometry().size();
-        expected = FolderPickerPosition(QGuiApplication::primaryScreen()->availableGeometry(), outer);
-        shownAt = picker.frameGeometry().topLeft();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            // The picker's frame, told after it is shown, is part of the rule.
+            if (UnderWindowManager())
+                QTRY_VERIFY(!FrameMargins(picker).isNull());
+            const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+            QTRY_COMPARE(Outer(picker).topLeft(), FolderPickerPosition(workArea, Outer(picker).size()));
+            // Only folders, and no places bar, as in the file dialog.
+            QVERIFY(picker.sidebarUrls().isEmpty());
+            QVERIFY(picker.findChild<QWidget*>(QStringLiteral("sidebar"))->isHidden());
+            shown = true;
+        }();
         picker.hide();
         return QStringList();
     };
     QCOMPARE(forms.Glowna->BrowseForFolder(QStringLiteral("x"), 1), std::string());
-    QCOMPARE(shownAt, expected);
+    QVERIFY(shown);
 }
 
 void GlownaTest::FolderPickerRuleIgnoresTheWorkAreaOffset()
@@ -585,14 +603,13 @@ void GlownaTest::ResizeMovesListBarAndPanel()
 {
     TForms forms;
     TGlowna& glowna = *forms.Glowna;
-    glowna.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    ShowPlaced(glowna);
     const QRect list = glowna.Lista->geometry();
     const QRect bar = glowna.Postep->geometry();
     const QRect panel = glowna.Narzedzia->geometry();
     QCOMPARE(list, QRect(8, 8, glowna.width() - 17, glowna.height() - 70));
     QCOMPARE(bar, QRect(8, list.height() + 17, list.width(), 12));
-    QCOMPARE(panel, QRect(glowna.frameGeometry().width() / 2 - 616 / 2 - 5, list.height() + 38, 616, 31));
+    QCOMPARE(panel, QRect(Outer(glowna).width() / 2 - 616 / 2 - 5, list.height() + 38, 616, 31));
 
     glowna.resize(glowna.width() + 100, glowna.height());
     QCOMPARE(glowna.Lista->geometry(), list.adjusted(0, 0, 100, 0));
@@ -610,13 +627,12 @@ void GlownaTest::WindowCannotBeMadeSmallerThanMinimum()
 {
     TForms forms;
     TGlowna& glowna = *forms.Glowna;
-    glowna.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    ShowPlaced(glowna);
     const QMargins frame = FrameMargins(glowna);
     QCOMPARE(glowna.minimumSize() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
              QSize(640, 370));
     glowna.resize(100, 100);
-    QCOMPARE(glowna.frameGeometry().size(), QSize(640, 370));
+    QCOMPARE(Outer(glowna).size(), QSize(640, 370));
 }
 
 void GlownaTest::DoubleClickOnBareAreaChangesCaptions_data()
@@ -637,8 +653,7 @@ void GlownaTest::DoubleClickOnBareAreaChangesCaptions()
     QFETCH(bool, changes);
     TForms forms;
     TGlowna& glowna = *forms.Glowna;
-    glowna.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    ShowPlaced(glowna);
     const QStringList designed = ButtonCaptions(glowna);
     const QStringList changed = {"Final", "Fantasy", "Tactics", "(r)", "rządzi", ":)"};
 
@@ -667,19 +682,26 @@ void GlownaTest::DialogsAreCentredOverTheMainWindow()
 {
     TForms forms;
     TGlowna& glowna = *forms.Glowna;
-    glowna.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
-    glowna.move(37, 41);
-    for (TFixedDialog* dialog : std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get()}) {
-        dialog->show();
-        QCOMPARE(dialog->frameGeometry().topLeft(),
-                 CentreOver(glowna.frameGeometry(), dialog->frameGeometry().size()));
-        dialog->CloseDialog();
+    ShowPlaced(glowna);
+    // Each rule speaks of the windows with their frames, at the first showing (whose frame the
+    // window manager tells only after the dialog is shown) and after the main window has moved.
+    for (const QPoint mainAt : {Outer(glowna).topLeft(), QPoint(37, 41)}) {
+        glowna.move(mainAt);
+        QTRY_COMPARE(Outer(glowna).topLeft(), mainAt);
+        for (TFixedDialog* dialog :
+             std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get()}) {
+            dialog->show();
+            QTRY_VERIFY(dialog->Placed());
+            QCOMPARE(Outer(*dialog).topLeft(),
+                     CentreOver(Outer(glowna), Outer(*dialog).size()));
+            dialog->CloseDialog();
+        }
+        // The editor opens where it was designed, wherever the main window is.
+        forms.Edycyjna->show();
+        QTRY_VERIFY(forms.Edycyjna->Placed());
+        QCOMPARE(Outer(*forms.Edycyjna).topLeft(), QPoint(193, 107));
+        forms.Edycyjna->CloseDialog();
     }
-    // The editor opens where it was designed, wherever the main window is.
-    forms.Edycyjna->show();
-    QCOMPARE(forms.Edycyjna->frameGeometry().topLeft(), QPoint(193, 107));
-    forms.Edycyjna->CloseDialog();
 }
 
 void GlownaTest::CentringRuleDropsRemainders()
@@ -690,5 +712,176 @@ void GlownaTest::CentringRuleDropsRemainders()
     QCOMPARE(CentreOver(QRect(-400, -50, 640, 370), QSize(462, 303)), QPoint(-400 + 320 - 231, -50 + 185 - 151));
 }
 
-QTEST_MAIN(GlownaTest)
+void GlownaTest::RowsThatStayShowWhyInTheirTooltips()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    for (const char* name : {"one", "two", "three", "taken"})
+        WriteFile(forms.Dir / (std::string(name) + ".mp3"), name);
+    for (const char* name : {"one", "two", "three"})
+        AddFileToList(glowna.FileList(), forms.Dir / (std::string(name) + ".mp3"));
+    glowna.FileList().SetSuggestedName(0, "Jeden");
+    glowna.FileList().SetSuggestedName(1, "taken");  // a file of that name is there already
+    QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
+    QVERIFY(forms.Fake.Messages.empty());
+    QCOMPARE(OriginalNames(glowna.FileList()), (std::vector<std::string>{"two", "three"}));
+    // Each row that stayed says why, in the run's own words, below its cells' texts.
+    QStringList reasons;
+    for (int row = 0; row < 2; ++row) {
+        QTextDocument tooltip;
+        tooltip.setHtml(glowna.Model->data(glowna.Model->index(row, 0), Qt::ToolTipRole).toString());
+        const QStringList lines = tooltip.toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].endsWith(Utf8(glowna.FileList().Row(static_cast<std::size_t>(row)).OriginalName)));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("Nazwa nie została zmieniona: ")), qPrintable(lines[3]));
+        reasons << lines[3];
+    }
+    QVERIFY(reasons[0] != reasons[1]);
+    QCOMPARE(ReadFile(forms.Dir / "taken.mp3"), std::string("taken"));
+}
+
+void GlownaTest::RunsShowTheWaitCursorButNotOverTheirMessages()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    AddRows(glowna.FileList(), {"a", "b", "c"});
+    QList<int> during;
+    connect(glowna.Postep, &QProgressBar::valueChanged, this, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        during << (cursor ? int(cursor->shape()) : -1);
+    });
+    QTest::mouseClick(glowna.SugerujNazwy, Qt::LeftButton);
+    QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);  // the files aren't there: every row stays
+    QVERIFY(!during.isEmpty());
+    QCOMPARE(during, QList<int>(during.size(), int(Qt::WaitCursor)));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    // A message in the middle of a run is shown with the ordinary cursor.
+    int underMessage = -1;
+    forms.Fake.Desktop.ShowMessage = [&](QWidget*, QMessageBox::Icon, const QString&, const QString&) {
+        underMessage = QGuiApplication::overrideCursor()->shape();
+    };
+    forms.Opcjonalna->Klucz->setText(QString());
+    QTest::mouseClick(glowna.SugerujNazwy, Qt::LeftButton);
+    QCOMPARE(underMessage, int(Qt::ArrowCursor));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void GlownaTest::WindowManagerShowsTheCaptionsAlone()
+{
+    if (!OnX11())
+        QSKIP("the window manager's titles are read on X11");
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    ShowPlaced(glowna);
+    const auto title = [](const QWidget& window) { return WindowProperty(window, "_NET_WM_NAME"); };
+    QCOMPARE(title(glowna), QStringLiteral("\"Sonikor\""));
+    const std::pair<TFixedDialog*, QString> dialogs[] = {{forms.Opcjonalna.get(), QStringLiteral("Opcjonalna")},
+                                                         {forms.Informacyjna.get(), QStringLiteral("Informacje")},
+                                                         {forms.Edycyjna.get(), QStringLiteral("Zmiana sugerowanej nazwy")}};
+    for (const auto& [dialog, caption] : dialogs) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(title(*dialog), QLatin1Char('"') + caption + QLatin1Char('"'));
+        dialog->CloseDialog();
+    }
+    glowna.Otworz->show();
+    QVERIFY(QTest::qWaitForWindowExposed(glowna.Otworz));
+    QCOMPARE(title(*glowna.Otworz), QStringLiteral("\"Wskaż pliki MP3\""));
+    glowna.Otworz->hide();
+    // The information boxes as the program shows them.
+    QString boxTitle;
+    WhenModal closer([&](QWidget* box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        boxTitle = title(*box);
+    });
+    SystemDesktop().ShowMessage(&glowna, QMessageBox::Information, Utf8(MessageCaption), Utf8(MessageSuggestFirst));
+    QCOMPARE(boxTitle, QStringLiteral("\"Informacja\""));
+}
+
+void GlownaTest::DialogsAskForNoTitleButtonsAndCantBeMinimised()
+{
+    TForms forms;
+    ShowPlaced(*forms.Glowna);
+    for (TFixedDialog* dialog : std::initializer_list<TFixedDialog*>{forms.Opcjonalna.get(), forms.Informacyjna.get(),
+                                                                    forms.Edycyjna.get()}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTRY_VERIFY(dialog->Placed());
+        if (OnX11()) {
+            // The window asks for none of minimise, maximise and close (Motif hints: flags,
+            // functions, decorations, ...).
+            const QStringList hints = WindowProperty(*dialog, "_MOTIF_WM_HINTS").split(QStringLiteral(", "));
+            QCOMPARE(hints.size(), 5);
+            bool read = false;
+            const unsigned functions = hints[1].toUInt(&read, 16);
+            QVERIFY(read && (hints[0].toUInt(nullptr, 16) & 1U));
+            QCOMPARE(functions & (0x08U | 0x10U | 0x20U), 0U);
+        }
+        if (UnderWindowManager()) {
+            // openbox draws its buttons whatever a window asks; its fixed size is honoured.
+            const QString allowed = WindowProperty(*dialog, "_NET_WM_ALLOWED_ACTIONS");
+            QVERIFY(!allowed.isEmpty());
+            QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")) &&
+                         !allowed.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")),
+                     qPrintable(allowed));
+            // Minimised from the window manager, as its title-bar button does.
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(dialog->winId())});
+        } else {
+            dialog->showMinimized();
+        }
+        // A modal dialog out of sight would leave the main window blocked with nothing to show.
+        QTRY_VERIFY(!dialog->isMinimized());
+        QTRY_VERIFY(dialog->isVisible() && dialog->testAttribute(Qt::WA_Mapped));
+        if (UnderWindowManager())
+            QTRY_VERIFY(WindowProperty(*dialog, "WM_STATE").contains(QStringLiteral("Normal")));
+        dialog->CloseDialog();
+    }
+}
+
+void GlownaTest::QtsOwnDialogsSpeakPolish()
+{
+    TForms forms;
+    QFileDialog& otworz = *forms.Glowna->Otworz;
+    const std::pair<const char*, const char*> labels[] = {{"lookInLabel", "Look in:"}, {"fileTypeLabel", "Files of type:"}};
+    for (const auto& [name, english] : labels) {
+        const QLabel* label = otworz.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QFileDialog::tr(english));
+        QVERIFY2(label->text() != QString::fromLatin1(english), name);
+    }
+    const auto* buttons = otworz.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(buttons);
+    QVERIFY(buttons->button(QDialogButtonBox::Cancel)->text() != QStringLiteral("&Cancel"));
+    QVERIFY(buttons->button(QDialogButtonBox::Cancel)->text() != QStringLiteral("Cancel"));
+    // The folder picker alike.
+    QString accept;
+    QString folderLabel;
+    forms.Fake.Picker = [&](QFileDialog& picker) {
+        const auto* box = picker.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        accept = box->buttons().isEmpty() ? QString() : box->button(QDialogButtonBox::Open)->text();
+        folderLabel = picker.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+        return QStringList();
+    };
+    forms.Glowna->BrowseForFolder(QStringLiteral("x"), 1);
+    QCOMPARE(accept, QFileDialog::tr("&Choose"));
+    QVERIFY(accept != QStringLiteral("&Choose"));
+    QCOMPARE(folderLabel, QFileDialog::tr("Directory:"));
+    QVERIFY(folderLabel != QStringLiteral("Directory:"));
+}
+
+void GlownaTest::ButtonPicturesDiffer()
+{
+    TForms forms;
+    std::vector<QImage> pictures;
+    for (const QPushButton* button : {forms.Glowna->DodajPlik, forms.Glowna->DodajKatalog, forms.Glowna->SugerujNazwy,
+                                      forms.Glowna->ZmienNazwy, forms.Glowna->Opcje, forms.Glowna->Informacje}) {
+        const QImage picture = button->icon().pixmap(16, 16).toImage();
+        for (const QImage& other : pictures)
+            QVERIFY2(picture != other, qPrintable(button->objectName()));
+        pictures.push_back(picture);
+    }
+}
+
+SONIKOR_GUI_TEST_MAIN(GlownaTest)
 #include "GlownaTest.moc"

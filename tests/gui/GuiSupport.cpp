@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
+
+#include "app/Placement.h"
 
 namespace sonikor::test {
 
@@ -70,6 +76,66 @@ WhenModal::~WhenModal()
 QString Utf8(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+bool OnX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool UnderWindowManager()
+{
+    return OnX11() && !qEnvironmentVariable("SONIKOR_TEST_WM").isEmpty();
+}
+
+QRect Outer(const QWidget& window)
+{
+    return window.geometry().marginsAdded(FrameMargins(window));
+}
+
+QString WindowProperty(const QWidget& window, const char* name)
+{
+    if (!OnX11())
+        return {};
+    QProcess xprop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    xprop.setProcessEnvironment(environment);
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                          QStringLiteral("-notype"), QString::fromLatin1(name)});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return {};
+    // "NAME = value", or "NAME:" and the fields on lines of their own.
+    const QString output = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const QString key = QString::fromLatin1(name);
+    if (output.startsWith(key + QStringLiteral(" = ")))
+        return output.mid(key.size() + 3);
+    if (output.startsWith(key + QStringLiteral(":")))
+        return output.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+QRect DrawnRect(QWidget& control, QSize canvas)
+{
+    const QSize designed = control.size();
+    control.resize(canvas);
+    QImage image(canvas, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    control.resize(designed);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+void ShowPlaced(TGlowna& glowna)
+{
+    glowna.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
+    QTRY_VERIFY(glowna.Placed() || glowna.isMaximized());
 }
 
 }  // namespace sonikor::test

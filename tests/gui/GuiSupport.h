@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "app/Desktop.h"
 #include "app/Edycyjny.h"
 #include "app/Glowny.h"
@@ -77,4 +79,36 @@ private:
 
 QString Utf8(const std::string& text);
 
+// Whether the tests run on an X11 server, where the window manager's view can be read.
+bool OnX11();
+// Whether a window manager frames the windows (tests/gui/with-window-manager.sh).
+bool UnderWindowManager();
+// A top-level window's outer rectangle with the frame as the window manager tells it now (the
+// widget's own frameGeometry() learns a new frame only when the window moves or is resized).
+QRect Outer(const QWidget& window);
+// A property of a top-level window as the X server holds it, read with xprop: the text after
+// " = " ("\"Opcjonalna\"" for _NET_WM_NAME), or the fields of a structured one ("window state:
+// Normal ..." for WM_STATE); empty when the window has none, or off X11.
+QString WindowProperty(const QWidget& window, const char* name);
+
+// Shows the main window and waits until it stands where it was placed, with the frame the window
+// manager gave it (or maximised).
+void ShowPlaced(TGlowna& glowna);
+
+// The rectangle that a control's drawing covers when it is given the size canvas (then put back),
+// to see what its caption needs whatever room it has.
+QRect DrawnRect(QWidget& control, QSize canvas);
+
 }  // namespace sonikor::test
+
+// A test program's entry: the application set up as the program sets it up (its name, and Qt's
+// own texts in Polish), so that the tests see the windows a user sees.
+#define SONIKOR_GUI_TEST_MAIN(TestObject)             \
+    int main(int argc, char** argv)                   \
+    {                                                 \
+        QApplication application(argc, argv);         \
+        sonikor::SetUpApplication(application);       \
+        TestObject test;                              \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return QTest::qExec(&test, argc, argv);       \
+    }

@@ -1,4 +1,5 @@
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -45,6 +46,7 @@ private slots:
     void ColourChangesOnlyWithDetectMouseYetCallbacksRun();
     void LeavingAlwaysReturnsToBlue();
     void MailSubjectOnlyOnMailLinks();
+    void OpaqueCopyrightLineShowsNoBand();
 };
 
 void InformacyjnaTest::ControlsHaveTheirDesignedPlaceAndText_data()
@@ -229,5 +231,19 @@ void InformacyjnaTest::MailSubjectOnlyOnMailLinks()
     QCOMPARE(fake.Opened, std::vector<QString>{QStringLiteral("mailto:a@b.c?Subject=Hello")});
 }
 
-QTEST_MAIN(InformacyjnaTest)
+void InformacyjnaTest::OpaqueCopyrightLineShowsNoBand()
+{
+    TForms forms;
+    TInformacyjna& d = *forms.Informacyjna;
+    const QImage image = d.grab().toImage();
+    // Right of the line's text, inside its own rectangle, and right of the label, inside the box.
+    const QRect label = d.Copyrightsy->geometry().translated(d.Tlo->pos());
+    const int textEnd = label.left() + d.Copyrightsy->fontMetrics().horizontalAdvance(d.Copyrightsy->text());
+    QVERIFY(textEnd + 4 < label.right() && label.right() + 4 < d.Tlo->geometry().right());
+    const QColor behind = image.pixelColor(label.right() + 4, label.center().y());
+    for (int x = textEnd + 4; x <= label.right(); ++x)
+        QCOMPARE(image.pixelColor(x, label.center().y()), behind);
+}
+
+SONIKOR_GUI_TEST_MAIN(InformacyjnaTest)
 #include "InformacyjnaTest.moc"

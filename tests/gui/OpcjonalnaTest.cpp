@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,8 @@ class OpcjonalnaTest : public QObject {
 private slots:
     void ControlsHaveTheirDesignedPlaceAndText_data();
     void ControlsHaveTheirDesignedPlaceAndText();
+    void CheckBoxesGrowOnlyByWhatTheirCaptionLacks_data();
+    void CheckBoxesGrowOnlyByWhatTheirCaptionLacks();
     void DialogIsFixedWithoutTitleButtons();
     void TabOrderFollowsTheGroups();
     void CreationLoadsTheStoredOptions();
@@ -41,6 +44,11 @@ private slots:
     void FailingSaveKeepsTheDialogOpen();
     void AnulujThrowsTheEditsAway();
     void EnterAndEscapePressNeitherButton();
+    void BytesThatAreNotUtf8SurviveUnchangedFields_data();
+    void BytesThatAreNotUtf8SurviveUnchangedFields();
+    void ClosedByTheWindowManagerNeitherSavesNorLoads();
+    void ControlsKeepClearOfTheirGroupsTopLine_data();
+    void ControlsKeepClearOfTheirGroupsTopLine();
 };
 
 void OpcjonalnaTest::ControlsHaveTheirDesignedPlaceAndText_data()
@@ -92,7 +100,7 @@ void OpcjonalnaTest::ControlsHaveTheirDesignedPlaceAndText()
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         shown = edit->text(), needed = control->size();
     else if (auto* box = qobject_cast<QCheckBox*>(control))
-        shown = box->text();
+        shown = box->text(), needed = {};
     else if (auto* label = qobject_cast<QLabel*>(control))
         shown = label->text(), needed = label->fontMetrics().size(0, label->text());
     else if (auto* button = qobject_cast<QPushButton*>(control))
@@ -104,6 +112,43 @@ void OpcjonalnaTest::ControlsHaveTheirDesignedPlaceAndText()
              qPrintable(QStringLiteral("%1 needs %2 x %3").arg(name).arg(needed.width()).arg(needed.height())));
     if (qobject_cast<QLineEdit*>(control) || qobject_cast<QGroupBox*>(control) || qobject_cast<QPushButton*>(control))
         QCOMPARE(control->size(), place.size());
+}
+
+void OpcjonalnaTest::CheckBoxesGrowOnlyByWhatTheirCaptionLacks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("designed");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("TenSam") << "TenSam" << "" << QSize(169, 17) << true;
+    QTest::newRow("Podkatalogi") << "Podkatalogi" << "" << QSize(207, 17) << true;
+    QTest::newRow("a caption too long") << "" << "Uwzględniaj zawartość podkatalogów" << QSize(120, 17) << false;
+    QTest::newRow("a box too low") << "" << "Inne" << QSize(120, 9) << false;
+}
+
+void OpcjonalnaTest::CheckBoxesGrowOnlyByWhatTheirCaptionLacks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, designed);
+    QFETCH(bool, fits);
+    TForms forms;
+    QCheckBox own(caption);
+    own.setFont(forms.Opcjonalna->font());
+    own.resize(designed);
+    QCheckBox& box = name.isEmpty() ? own : *forms.Opcjonalna->findChild<QCheckBox*>(name);
+    QCOMPARE(GrowToFit(box), !fits);
+    // Given all the room it wants, the check box draws inside the size it has: nothing is cut.
+    const QRect drawn = DrawnRect(box, {600, 60});
+    QVERIFY(drawn.left() >= 0 && drawn.right() < box.width());
+    QVERIFY(drawn.height() <= box.height());
+    if (fits) {
+        QCOMPARE(box.size(), designed);
+    } else {
+        // Grown by what the caption lacks, not by the style's padding around it.
+        QVERIFY(box.width() <= std::max(designed.width(), drawn.right() + 2));
+        QVERIFY(box.height() <= std::max(designed.height(), drawn.height() + 2));
+    }
 }
 
 void OpcjonalnaTest::DialogIsFixedWithoutTitleButtons()
@@ -302,5 +347,101 @@ void OpcjonalnaTest::EnterAndEscapePressNeitherButton()
     QVERIFY(!Exists(forms.Ini));
 }
 
-QTEST_MAIN(OpcjonalnaTest)
+void OpcjonalnaTest::BytesThatAreNotUtf8SurviveUnchangedFields_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("artysta");
+    QTest::newRow("nothing edited") << "" << "" << QByteArray("Nieznany\xB3");
+    QTest::newRow("another field edited") << "Tytul" << "Inny" << QByteArray("Nieznany\xB3");
+    QTest::newRow("edited and put back") << "Artysta" << "" << QByteArray("Nieznany\xB3");
+    // A changed text is the text as shown, in UTF-8.
+    QTest::newRow("the field itself edited") << "Artysta" << "!" << QByteArray("Nieznany\xEF\xBF\xBD!");
+}
+
+void OpcjonalnaTest::BytesThatAreNotUtf8SurviveUnchangedFields()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, artysta);
+    // Written by another program, or in another code page: bytes that aren't UTF-8.
+    const std::string stored = "[Opcje]\nKlucz=%1 \xB7 %2\nKatalog=/muzyka/caf\xE9\nTenSam=0\nArtysta=Nieznany\xB3\n";
+    TForms forms([&](const std::string& ini) { WriteFile(ini, stored); });
+    TOpcjonalna& d = *forms.Opcjonalna;
+    QCOMPARE(d.Options().Artysta, std::string("Nieznany\xB3"));
+    QCOMPARE(d.Options().Katalog, std::string("/muzyka/caf\xE9"));
+    QCOMPARE(d.Artysta->text(), QStringLiteral("Nieznany\uFFFD"));
+    WhenModal closer([&](QWidget*) {
+        if (!edited.isEmpty()) {
+            auto* edit = d.findChild<QLineEdit*>(edited);
+            const QString before = edit->text();
+            QTest::keyClicks(edit, typed.isEmpty() ? QStringLiteral("x") : typed);
+            if (typed.isEmpty())
+                edit->setText(before);
+        }
+        QTest::mouseClick(d.OK, Qt::LeftButton);
+    });
+    forms.Glowna->OpcjeClick();
+    QVERIFY(closer.Ran());
+    QCOMPARE(QByteArray::fromStdString(d.Options().Artysta), artysta);
+    TRenameOptions saved;
+    LoadOptions(forms.Ini, saved);
+    QCOMPARE(saved, d.Options());
+    QCOMPARE(saved.Klucz, std::string("%1 \xB7 %2"));
+    QCOMPARE(saved.Katalog, std::string("/muzyka/caf\xE9"));
+}
+
+void OpcjonalnaTest::ClosedByTheWindowManagerNeitherSavesNorLoads()
+{
+    TForms forms([](const std::string& ini) { WriteFile(ini, "[Opcje]\nKlucz=stored\n"); });
+    TOpcjonalna& d = *forms.Opcjonalna;
+    WhenModal closer([&](QWidget*) {
+        d.Klucz->setText(QStringLiteral("edited"));
+        QVERIFY(d.close());  // what the window manager's close asks for
+    });
+    forms.Glowna->OpcjeClick();
+    QVERIFY(closer.Ran());
+    QVERIFY(!d.isVisible());
+    // The edits are the options for the rest of the run, and the file is as it was.
+    QCOMPARE(d.Options().Klucz, std::string("edited"));
+    QCOMPARE(ReadFile(forms.Ini), std::string("[Opcje]\nKlucz=stored\n"));
+}
+
+void OpcjonalnaTest::ControlsKeepClearOfTheirGroupsTopLine_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Klucz") << "GKlucz" << "Klucz";
+    QTest::newRow("TenSam") << "GKatalog" << "TenSam";
+    QTest::newRow("Artysta") << "GDomyslne" << "Artysta";
+    QTest::newRow("Podkatalogi") << "GInne" << "Podkatalogi";
+}
+
+void OpcjonalnaTest::ControlsKeepClearOfTheirGroupsTopLine()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, control);
+    TForms forms;
+    auto* box = forms.Opcjonalna->findChild<QGroupBox*>(group);
+    QWidget* inside = box->findChild<QWidget*>(control);
+    // The group drawn alone: its top line is the first row drawn across most of its width.
+    QImage image(box->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    int line = -1;
+    for (int y = 0; y < image.height() && line < 0; ++y) {
+        int drawn = 0;
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) != 0 && image.pixelColor(x, y) != box->palette().color(QPalette::Window);
+        if (drawn > image.width() / 2)
+            line = y;
+    }
+    QVERIFY(line >= 0);
+    // The caption stands on the line, as designed, and the control a few pixels below it.
+    const QFontMetrics metrics = box->fontMetrics();
+    QVERIFY2(line > 0 && line < metrics.height(), qPrintable(QString::number(line)));
+    QVERIFY2(inside->y() >= line + 2 + 4, qPrintable(QStringLiteral("line %1, control at %2").arg(line).arg(inside->y())));
+}
+
+SONIKOR_GUI_TEST_MAIN(OpcjonalnaTest)
 #include "OpcjonalnaTest.moc"

@@ -1,9 +1,13 @@
 #include <QGuiApplication>
+#include <QProcess>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+
 #include "app/ListView.h"
+#include "app/Placement.h"
 #include "settings/SettingsFile.h"
 #include "tests/gui/GuiSupport.h"
 
@@ -15,12 +19,6 @@ namespace {
 std::function<void(const std::string&)> Stored(std::string section)
 {
     return [section](const std::string& ini) { WriteFile(ini, "[GlowneOkno]\n" + section); };
-}
-
-void ShowAndWait(TGlowna& glowna)
-{
-    glowna.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&glowna));
 }
 
 QRect Screen()
@@ -43,14 +41,16 @@ private slots:
     void RectangleOffEveryScreenIsMovedOntoThePrimary();
     void ColumnWidthsRoundTrip();
     void FailingSaveAtExitIsShownAndTheWindowStillCloses();
+    void StartsAndClosesKeepTheStoredRectangle();
+    void FrameToldLateKeepsTheOuterRectangle();
 };
 
 void PlacementTest::FirstStartCentresTheDesignedWindow()
 {
     TForms forms;
-    ShowAndWait(*forms.Glowna);
+    ShowPlaced(*forms.Glowna);
     const QRect expected(Screen().width() / 2 - 640 / 2, Screen().height() / 2 - 370 / 2, 640, 370);
-    QCOMPARE(forms.Glowna->frameGeometry(), expected);
+    QCOMPARE(Outer(*forms.Glowna), expected);
     QVERIFY(!forms.Glowna->isMaximized());
     for (int column = 0; column < 3; ++column)
         QCOMPARE(forms.Glowna->Lista->header()->sectionSize(column), 197);
@@ -63,8 +63,10 @@ void PlacementTest::StoredRectangleIsRestored_data()
     QTest::newRow("all four") << "X1=30\nX2=730\nY1=40\nY2=490\n" << QRect(30, 40, 700, 450);
     QTest::newRow("X2 and Y2 missing") << "X1=50\nY1=60\n" << QRect(50, 60, 640, 370);
     QTest::newRow("X2 missing") << "X1=50\nY1=60\nY2=500\n" << QRect(50, 60, 640, 440);
+    // The window is never narrower than its minimum, whatever is stored.
+    const int left = Screen().width() / 2 - 320;
     QTest::newRow("not a number") << "X1=abc\nX2=800\nY1=10\nY2=400\n"
-                                  << QRect(Screen().width() / 2 - 320, 10, 800 - (Screen().width() / 2 - 320), 390);
+                                  << QRect(left, 10, std::max(800 - left, 640), 390);
 }
 
 void PlacementTest::StoredRectangleIsRestored()
@@ -72,17 +74,17 @@ void PlacementTest::StoredRectangleIsRestored()
     QFETCH(QString, section);
     QFETCH(QRect, outer);
     TForms forms(Stored(section.toStdString()));
-    ShowAndWait(*forms.Glowna);
-    QCOMPARE(forms.Glowna->frameGeometry(), outer);
+    ShowPlaced(*forms.Glowna);
+    QCOMPARE(Outer(*forms.Glowna), outer);
 }
 
 void PlacementTest::NormalPlacementRoundTrips()
 {
     TForms forms(Stored("X1=30\nX2=730\nY1=40\nY2=490\nMax=0\n"));
-    ShowAndWait(*forms.Glowna);
+    ShowPlaced(*forms.Glowna);
     forms.Glowna->move(44, 55);
     forms.Glowna->resize(forms.Glowna->width() + 20, forms.Glowna->height() + 10);
-    const QRect outer = forms.Glowna->frameGeometry();
+    const QRect outer = Outer(*forms.Glowna);
     QVERIFY(forms.Glowna->close());
 
     // X2 and Y2 are left + width and top + height.
@@ -95,14 +97,14 @@ void PlacementTest::NormalPlacementRoundTrips()
 
     forms.End();
     TForms again([&](const std::string& ini) { WriteFile(ini, ReadFile(forms.Ini)); });
-    ShowAndWait(*again.Glowna);
-    QCOMPARE(again.Glowna->frameGeometry(), outer);
+    ShowPlaced(*again.Glowna);
+    QCOMPARE(Outer(*again.Glowna), outer);
 }
 
 void PlacementTest::MaximisedPlacementRoundTrips()
 {
     TForms forms(Stored("X1=30\nX2=730\nY1=40\nY2=490\nMax=2\n"));
-    ShowAndWait(*forms.Glowna);
+    ShowPlaced(*forms.Glowna);
     QTRY_VERIFY(forms.Glowna->isMaximized());
     QCOMPARE(forms.Glowna->NormalOuterGeometry(), QRect(30, 40, 700, 450));
     forms.Glowna->close();
@@ -112,10 +114,10 @@ void PlacementTest::MaximisedPlacementRoundTrips()
 
     // Restoring the window gives the rectangle it had before it was maximised.
     TForms again(Stored("X1=30\nX2=730\nY1=40\nY2=490\nMax=2\n"));
-    ShowAndWait(*again.Glowna);
+    ShowPlaced(*again.Glowna);
     QTRY_VERIFY(again.Glowna->isMaximized());
     again.Glowna->showNormal();
-    QTRY_COMPARE(again.Glowna->frameGeometry(), QRect(30, 40, 700, 450));
+    QTRY_COMPARE(Outer(*again.Glowna), QRect(30, 40, 700, 450));
 }
 
 void PlacementTest::OnlyMaxTwoMaximises_data()
@@ -134,7 +136,7 @@ void PlacementTest::OnlyMaxTwoMaximises()
     QFETCH(int, max);
     QFETCH(bool, maximised);
     TForms forms(Stored("X1=30\nY1=40\nMax=" + std::to_string(max) + "\n"));
-    ShowAndWait(*forms.Glowna);
+    ShowPlaced(*forms.Glowna);
     QTest::qWait(20);
     QCOMPARE(forms.Glowna->isMaximized(), maximised);
 }
@@ -142,8 +144,8 @@ void PlacementTest::OnlyMaxTwoMaximises()
 void PlacementTest::RectangleOffEveryScreenIsMovedOntoThePrimary()
 {
     TForms forms(Stored("X1=-5000\nX2=-4300\nY1=9000\nY2=9400\n"));
-    ShowAndWait(*forms.Glowna);
-    const QRect outer = forms.Glowna->frameGeometry();
+    ShowPlaced(*forms.Glowna);
+    const QRect outer = Outer(*forms.Glowna);
     QCOMPARE(outer.size(), QSize(700, 400));
     QVERIFY(QGuiApplication::primaryScreen()->geometry().intersects(outer));
 }
@@ -169,7 +171,7 @@ void PlacementTest::FailingSaveAtExitIsShownAndTheWindowStillCloses()
     const std::string unwritable = forms.Dir / "no-such-folder/Sonikor.ini";
     auto glowna = std::make_unique<TGlowna>(unwritable, forms.Fake.Desktop);
     glowna->SetDialogs(*forms.Opcjonalna, *forms.Informacyjna, *forms.Edycyjna);
-    ShowAndWait(*glowna);
+    ShowPlaced(*glowna);
     QVERIFY(glowna->close());
     QVERIFY(!glowna->isVisible());
     QCOMPARE(forms.Fake.Texts(), QStringList{Utf8("Unable to write to " + unwritable)});
@@ -179,5 +181,53 @@ void PlacementTest::FailingSaveAtExitIsShownAndTheWindowStillCloses()
     QCOMPARE(forms.Fake.Messages.size(), 1U);
 }
 
-QTEST_MAIN(PlacementTest)
+void PlacementTest::StartsAndClosesKeepTheStoredRectangle()
+{
+    // The first start has no settings file; each later one reads what the one before wrote.
+    std::string stored;
+    QRect first;
+    for (int start = 0; start < 4; ++start) {
+        TForms forms([&](const std::string& ini) {
+            if (!stored.empty())
+                WriteFile(ini, stored);
+        });
+        ShowPlaced(*forms.Glowna);
+        const QRect outer = Outer(*forms.Glowna);
+        if (start == 0) {
+            first = outer;
+            QCOMPARE(outer.size(), QSize(640, 370));
+        }
+        QCOMPARE(outer, first);
+        QVERIFY(forms.Glowna->close());
+        const TWindowGeometry saved = LoadWindowGeometry(forms.Ini, -1, -1);
+        QCOMPARE(QRect(QPoint(saved.X1, saved.Y1), QPoint(saved.X2 - 1, saved.Y2 - 1)), first);
+        stored = ReadFile(forms.Ini);
+    }
+}
+
+void PlacementTest::FrameToldLateKeepsTheOuterRectangle()
+{
+    // A window manager that starts after the window is placed frames it late.
+    const QString startWindowManager = qEnvironmentVariable("SONIKOR_TEST_LATE_WM");
+    if (startWindowManager.isEmpty())
+        QSKIP("needs an X server without a window manager (tests/gui/with-window-manager.sh --late)");
+    TForms forms(Stored("X1=30\nX2=730\nY1=40\nY2=490\n"));
+    ShowPlaced(*forms.Glowna);
+    QVERIFY(FrameMargins(*forms.Glowna).isNull());
+    QCOMPARE(Outer(*forms.Glowna), QRect(30, 40, 700, 450));
+
+    QStringList command = QProcess::splitCommand(startWindowManager);
+    QProcess windowManager;
+    windowManager.start(command.takeFirst(), command);
+    QVERIFY(windowManager.waitForStarted());
+    QTRY_VERIFY(!FrameMargins(*forms.Glowna).isNull());
+    QTRY_COMPARE(Outer(*forms.Glowna), QRect(30, 40, 700, 450));
+    QVERIFY(forms.Glowna->close());
+    const TWindowGeometry saved = LoadWindowGeometry(forms.Ini, -1, -1);
+    QCOMPARE(QRect(QPoint(saved.X1, saved.Y1), QPoint(saved.X2 - 1, saved.Y2 - 1)), QRect(30, 40, 700, 450));
+    windowManager.terminate();
+    QVERIFY(windowManager.waitForFinished());
+}
+
+SONIKOR_GUI_TEST_MAIN(PlacementTest)
 #include "PlacementTest.moc"
