@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real desktop program under a virtual X server, lists a few files through its own
-# folder picker, and saves screenshots of the main window and of each dialog in docs/screenshots/.
-# The program takes no arguments, so it is driven like a user would drive it: xdotool clicks its
-# buttons and types into its dialogs. Needs xvfb-run, xdotool and ImageMagick's import.
+# Starts the real desktop program on a virtual X server with openbox framing its windows, lists a
+# few files through its own folder picker, and saves screenshots of the main window and of each
+# dialog, frames and titles included, in docs/screenshots/. The program takes no arguments, so it
+# is driven like a user would drive it: xdotool clicks its buttons and types into its dialogs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,15 +10,13 @@ build=${SONIKOR_BUILD_DIR:-$root/build-screenshots}
 out=$root/docs/screenshots
 
 if [[ "${1:-}" != --inside ]]; then
-  for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool: apt-get install -y xvfb xdotool imagemagick" >&2; exit 1; }
-  done
+  "$root/tools/setup.sh" xvfb xauth openbox x11-utils xdotool imagemagick
   cmake -S "$root" -B "$build" -G Ninja -DSONIKOR_TESTS=OFF >/dev/null
   cmake --build "$build" --target sonikor
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   SONIKOR_PROGRAM="$build/bin/sonikor" SONIKOR_WORK="$work" \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside
+    "$root/tests/gui/with-window-manager.sh" "$0" --inside
   echo "Screenshots in $out"
   exit 0
 fi
@@ -26,8 +24,7 @@ fi
 work=$SONIKOR_WORK
 mkdir -p "$out" "$work/program" "$work/Muzyka"
 
-# A copy of the program beside its own settings file; no window manager runs, so the window's
-# outer rectangle is its client area and stands where the settings say.
+# A copy of the program beside its own settings file: the window, frame included, at the top left.
 cp "$SONIKOR_PROGRAM" "$work/program/sonikor"
 cat >"$work/program/Sonikor.ini" <<'INI'
 [GlowneOkno]
@@ -41,7 +38,8 @@ Kolumna3=260
 INI
 
 # Small MP3 files: three MPEG-1 Layer III frames of 128 kbit/s and an ID3v1 tag.
-field() { # text, width: the text padded with zero bytes
+field() { # text, width: the text padded with zero bytes (the width counts bytes, not letters)
+  local LC_ALL=C
   printf '%s' "$1"
   head -c $(($2 - ${#1})) /dev/zero
 }
@@ -63,20 +61,44 @@ program=$!
 trap 'kill "$program" 2>/dev/null || true' EXIT
 
 window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-shot() { import -window "$1" "$out/$2"; }
-click() { # window, x, y inside it, button
+# The client area's place and size on the screen, and the frame around it.
+geometry() { # window: sets X Y WIDTH HEIGHT and LEFT RIGHT TOP BOTTOM
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  read -r LEFT RIGHT TOP BOTTOM < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+}
+# A window with the frame the window manager draws around it, cut from the screen.
+shot() { # window, file
+  geometry "$1"
+  import -window root -crop "$((WIDTH + LEFT + RIGHT))x$((HEIGHT + TOP + BOTTOM))+$((X - LEFT))+$((Y - TOP))" \
+    +repage "$out/$2"
+}
+click() { # window, x, y inside its client area, button
   xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click "${4:-1}"
   sleep 0.5
 }
 
 main=$(window '^Sonikor$')
 sleep 1
-# The button bar of a 760 x 420 window: left 760 / 2 - 308 - 5, top 420 - 70 + 38.
-bar_x=67
-bar_y=400
+# The button bar: centred on the outer width (760) less 5, 38 below the list, which is the
+# client height less 70; the frame's sides are subtracted to get inside the client area.
+geometry "$main"
+bar_x=$((760 / 2 - 308 - 5 - LEFT))
+bar_y=$((HEIGHT - 70 + 38 + 12))
 button() { echo $((bar_x + $1 + 48)); }
 
-click "$main" "$(button 104)" $bar_y   # Dodaj katalog
+click "$main" "$(button 0)" $bar_y      # Dodaj plik
+open=$(window '^Wskaż pliki MP3$')
+sleep 0.5
+shot "$open" file-dialog.png
+xdotool key Escape
+sleep 0.5
+
+click "$main" "$(button 104)" $bar_y    # Dodaj katalog
 picker=$(window 'Wskaż katalog')
 sleep 0.5
 shot "$picker" folder-picker.png
@@ -84,31 +106,39 @@ xdotool type --window "$picker" --delay 20 "$work/Muzyka"
 xdotool key --window "$picker" Return
 sleep 1
 
-click "$main" "$(button 208)" $bar_y   # Sugeruj nazwy
-click "$main" 120 36                   # the first row
+click "$main" "$(button 208)" $bar_y    # Sugeruj nazwy
+click "$main" 120 36                    # the first row
 shot "$main" main-window.png
 
-click "$main" "$(button 416)" $bar_y   # Opcje
+click "$main" "$(button 416)" $bar_y    # Opcje
 options=$(window '^Opcjonalna$')
 sleep 0.5
 shot "$options" options.png
-click "$options" 311 283               # Anuluj
+click "$options" 311 283                # Anuluj
 
-click "$main" "$(button 520)" $bar_y   # Informacje
+click "$main" "$(button 520)" $bar_y    # Informacje
 about=$(window '^Informacje$')
 sleep 0.5
 shot "$about" about.png
-click "$about" 129 119                 # OK
+click "$about" 129 119                  # OK
 
 # The list's popup menu, opened from the keyboard on the list.
 xdotool windowfocus --sync "$main"
 click "$main" 120 36
 xdotool key --clearmodifiers Menu
 sleep 0.7
-import -window root -crop 760x420+0+0 "$out/list-menu.png"
+shot "$main" list-menu.png
 # Edytuj sugerowaną nazwę: the menu opens beside the current row, its fourth line at 88.
-xdotool mousemove 230 88 sleep 0.3 click 1
+xdotool mousemove --window "$main" 230 88 sleep 0.3 click 1
 editor=$(window '^Zmiana sugerowanej nazwy$')
 sleep 0.5
 shot "$editor" editor.png
-click "$editor" 276 83                 # Anuluj
+click "$editor" 276 83                  # Anuluj
+
+# A file that already has the name the first track is to get: that row stays after renaming, and
+# its tooltip says why.
+: >"$work/Muzyka/Kapela Wiatr - Poranek.mp3"
+click "$main" "$(button 312)" $bar_y    # Zmień nazwy
+xdotool mousemove --window "$main" 200 36
+sleep 2
+shot "$main" row-tooltip.png
