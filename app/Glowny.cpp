@@ -311,8 +311,9 @@ void TGlowna::TakeFrame()
 
 void TGlowna::KeepNormalOuter()
 {
+    // While the placement is still under way, the window is on its way to the wanted rectangle.
     if (isVisible() && !(windowState() & NotNormal))
-        normalOuter = geometry().marginsAdded(placement.Frame());
+        normalOuter = placement.Placing() ? placement.Wanted() : geometry().marginsAdded(placement.Frame());
 }
 
 void TGlowna::showEvent(QShowEvent* event)
