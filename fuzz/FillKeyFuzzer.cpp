@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
+#include <string_view>
 
 #include "fuzz/MemoryFile.h"
 #include "workflow/NameSuggestion.h"
@@ -23,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         longest = std::max(longest, value.size());
         fuzz::Require(value.find('/') == std::string::npos && value.find('\\') == std::string::npos,
                       "a cleaned value names no folder");
+        const std::string_view name = std::string_view(value).substr(0, value.find('\0'));
+        fuzz::Require(name != "." && name != "..", "a cleaned value is no folder step");
+        fuzz::Require(std::none_of(value.begin(), value.end(),
+                                   [](char c) {
+                                       const auto byte = static_cast<unsigned char>(c);
+                                       return (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F;
+                                   }),
+                      "a cleaned value holds no control character");
     }
     const std::string result = FillKey(key, values);
 

@@ -139,8 +139,17 @@ std::string FillKey(std::string_view key, const TPlaceholderValues& values)
 
 std::string CleanTagValue(std::string value)
 {
+    // "." and ".." would be a step in the path, not a name, wherever the key puts them (a zero
+    // byte ends the value's name there).
+    const std::string_view name = std::string_view(value).substr(0, value.find('\0'));
+    if (name == "." || name == "..") {
+        value.replace(0, name.size(), name.size(), '_');
+    }
     for (char& c : value) {
-        if (c == '\\' || c == '/') {
+        // Control characters break shells and file managers (and other systems refuse them);
+        // a zero byte stays, since it ends the name where the key puts it.
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '/' || (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F) {
             c = '_';
         }
     }

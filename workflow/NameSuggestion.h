@@ -20,7 +20,8 @@ using TPlaceholderValues = std::array<std::string, PlaceholderCount>;
 // Replaces "%1".."%7" step by step in table order; each step scans left to right, doesn't
 // rescan what it put in, and a value holding a zero byte cuts the result at that byte.
 std::string FillKey(std::string_view key, const TPlaceholderValues& values);
-// A tag value never names a folder: "\" and "/" become "_".
+// A tag value never names a folder or holds a control character: "\", "/" and the control
+// characters 0x01-0x1F and 0x7F become "_", and so does each dot of a value "." or "..".
 std::string CleanTagValue(std::string value);
 // "128CBR", "192VBR".
 std::string BitRateText(std::uint16_t bitRate, bool vbr);

@@ -63,6 +63,30 @@ TEST(CleanTagValue, SlashesBecomeUnderscores)
     EXPECT_EQ(CleanTagValue("Łódź"), "Łódź");
 }
 
+TEST(CleanTagValue, NoValueIsAFolderStepOrHoldsAControlCharacter)
+{
+    const struct {
+        std::string value;
+        std::string cleaned;
+    } cases[] = {
+        {".", "_"},
+        {"..", "__"},
+        {"..\0x"s, "__\0x"s},  // the name ends at the zero byte: ".." all the same
+        {"...", "..."},
+        {".hidden", ".hidden"},
+        {"a..b", "a..b"},
+        {"line1\nline2", "line1_line2"},
+        {"\x1b[31mred", "_[31mred"},
+        {"\x01\x1f\x7f\t", "____"},
+        {"keep\0zero"s, "keep\0zero"s},
+        {"\xc2\x85 stays", "\xc2\x85 stays"},  // U+0085 is a character of UTF-8 text, not a byte to clean
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CleanTagValue(c.value), c.cleaned);
+    }
+}
+
 TEST(BitRateText, DecimalAndMode)
 {
     EXPECT_EQ(BitRateText(128, false), "128CBR");
