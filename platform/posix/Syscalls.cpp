@@ -1,6 +1,7 @@
 #include "platform/posix/Syscalls.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
@@ -33,6 +34,7 @@ constexpr Syscalls Real = {
     ::opendir, ::readdir, ::closedir, ::mkdir,
     ::getrandom, ::clock_gettime, RealGetpid,
     RealCloseRange,
+    ::isatty, ::sigaction,
 };
 
 Syscalls current = Real;

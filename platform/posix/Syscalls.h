@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -45,6 +46,9 @@ struct Syscalls {
     pid_t (*Getpid)();
     // Threads.
     int (*CloseRange)(unsigned first, unsigned last, int flags);
+    // The terminal and the signals of the companion.
+    int (*Isatty)(int fd);
+    int (*Sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
 };
 
 // The table in use; the real system calls unless a test replaced them.
