@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/Messages.h"
+
 namespace sonikor::cli {
 namespace {
 
@@ -9,18 +11,15 @@ constexpr const char* Usage =
     "Gives MP3 files new names made from their tags, like the Sonikor window.\n"
     "\n"
     "Commands:\n"
-    "  probe [--all-versions] [--json] FILE...\n"
-    "                                show what the tag readers and the audio analyser find\n"
-    "  suggest [--settings INI] [--key KEY] [--all-versions] [--jobs N] [--json] PATH...\n"
-    "                                list files and folders and print the suggested names\n"
-    "  rename [--settings INI] [--key KEY] [--all-versions] [--jobs N] [--dry-run] [--json] PATH...\n"
-    "                                suggest, then rename (never replacing a file)\n"
+    "  probe FILE...     show what the tag readers and the audio analyser find\n"
+    "  suggest PATH...   list files and folders and print the suggested names\n"
+    "  rename PATH...    suggest, then rename (never replacing a file)\n"
+    "\n"
+    "'sonikor-cli COMMAND --help' shows a command's options and exit statuses.\n"
     "\n"
     "Options:\n"
-    "  --all-versions                read the frames of ID3v2.4 and ID3v2.2 tags too (as\n"
-    "                                WszystkieWersje=1 in the settings file does)\n"
-    "  --help                        show this text\n"
-    "  --version                     show the program's version\n";
+    "  -h, --help        show this text\n"
+    "  --version         show the program's version\n";
 
 }  // namespace
 
@@ -34,11 +33,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h") {
         out << Usage;
-        return 0;
+        return out.flush() ? 0 : 1;
     }
     if (command == "--version") {
         out << "sonikor-cli " << SONIKOR_VERSION << "\n";
-        return 0;
+        return out.flush() ? 0 : 1;
     }
     if (command == "probe") {
         return RunProbe(rest, out, err);
@@ -49,7 +48,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (command == "rename") {
         return RunRename(rest, out, err);
     }
-    err << "sonikor-cli: unknown command '" << command << "'\n\n" << Usage;
+    err << Message("unknown command '" + command + "'") << "\n\n" << Usage;
     return 2;
 }
 

@@ -5,20 +5,33 @@
 
 #include "audio/MPEGaudio.h"
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "cli/CommandLine.h"
+#include "cli/DisplayText.h"
+#include "cli/LineOutput.h"
+#include "cli/Messages.h"
+#include "workflow/Json.h"
 
 namespace sonikor::cli {
 namespace {
 
-constexpr const char* ProbeUsage =
-    "Usage: sonikor-cli probe [--all-versions] [--json] FILE...\n"
-    "\n"
+constexpr TOption ProbeOptions[] = {
+    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as WszystkieWersje=1\ndoes for the name suggestion"},
+    {"json", 0, {}, "one JSON object per file and line"},
+};
+
+const TCommand ProbeCommand{
+    "probe", "FILE...",
     "Shows what the tag readers and the audio analyser find in each file, and why a file would\n"
-    "keep its name. With --json, one JSON object per file and line.\n"
+    "keep its name.\n"
     "\n"
     "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name suggestion\n"
     "reads it by default; what its frames would give with --all-versions (or WszystkieWersje=1)\n"
-    "is shown beside it. With --all-versions the tag is read so.\n";
+    "is shown beside it. With --all-versions the tag is read so.",
+    ProbeOptions,
+    "Exit status:\n"
+    "  0  every file was shown (a file that can't be read is shown so)\n"
+    "  1  the output could not be written\n"
+    "  2  the command line was refused\n"};
 
 template <std::size_t N>
 std::string_view View(const std::array<char, N>& chars)
@@ -32,34 +45,8 @@ std::string_view View(const std::array<std::uint8_t, N>& bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Writes `"key": value` pairs with ", " between them.
-class JsonObject {
-public:
-    explicit JsonObject(std::string& text) : out(text) { out += '{'; }
-    JsonObject& Raw(std::string_view key, std::string_view value)
-    {
-        if (!first) {
-            out += ", ";
-        }
-        first = false;
-        out += JsonString(key);
-        out += ": ";
-        out += value;
-        return *this;
-    }
-    JsonObject& Text(std::string_view key, std::string_view value) { return Raw(key, JsonString(value)); }
-    JsonObject& Hex(std::string_view key, std::string_view value) { return Raw(key, JsonHex(value)); }
-    JsonObject& Bool(std::string_view key, bool value) { return Raw(key, JsonBool(value)); }
-    JsonObject& Number(std::string_view key, long long value) { return Raw(key, std::to_string(value)); }
-    void End() { out += '}'; }
-
-private:
-    std::string& out;
-    bool first = true;
-};
-
 // The seven values of an ID3v2 tag, in the reader's order.
-void AddValues(JsonObject& object, const TID3v2& tag)
+void AddValues(TJsonObject& object, const TID3v2& tag)
 {
     object.Text("Title", tag.Title)
         .Text("Artist", tag.Artist)
@@ -78,7 +65,7 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
     const TVbrInfo& vbr = audio.VbrHeader;
 
     std::string v1Text;
-    JsonObject(v1Text)
+    TJsonObject(v1Text)
         .Bool("Found", v1.Found)
         .Number("Version", v1.Version)
         .Text("Title", v1.Title)
@@ -91,19 +78,19 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .Text("GenreName", v1.GenreName())
         .End();
     std::string v2Text;
-    JsonObject v2Object(v2Text);
+    TJsonObject v2Object(v2Text);
     v2Object.Bool("Found", v2.Found).Number("Version", v2.Version).Number("TagSize", v2.TagSize);
     AddValues(v2Object, v2);
     if (allVersions) {
         std::string allText;
-        JsonObject allObject(allText);
+        TJsonObject allObject(allText);
         AddValues(allObject, *allVersions);
         allObject.End();
         v2Object.Raw("WithAllVersions", allText);
     }
     v2Object.End();
     std::string frameText;
-    JsonObject(frameText)
+    TJsonObject(frameText)
         .Bool("Found", frame.Found)
         .Number("Position", frame.Position)
         .Number("Size", frame.Size)
@@ -123,7 +110,7 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .Number("EmphasisCode", frame.EmphasisCode)
         .End();
     std::string vbrText;
-    JsonObject(vbrText)
+    TJsonObject(vbrText)
         .Bool("Found", vbr.Found)
         .Hex("Signature", View(vbr.Signature))
         .Number("FrameCount", vbr.FrameCount)
@@ -133,7 +120,7 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .End();
 
     std::string line;
-    JsonObject(line)
+    TJsonObject(line)
         .Text("path", path)
         .Bool("Result", result)
         .Number("FileLength", audio.FileLength)
@@ -213,7 +200,7 @@ void WriteValues(std::ostream& out, const TID3v2& tag)
 void WriteSummary(std::ostream& out, const std::string& path, bool result, const TMPEGaudio& audio,
                   const TID3v2* allVersions)
 {
-    out << path << "\n";
+    out << ShownPath(path) << "\n";
     if (!result) {
         out << "  File can't be read (missing, not a regular file, shorter than 128 bytes, or a read failed)\n";
     } else if (!audio.FirstFrame.Found) {
@@ -278,31 +265,19 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
 
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    bool json = false;
-    bool allVersions = false;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--json") {
-                json = true;
-            } else if (arg == "--all-versions") {
-                allVersions = true;
-            } else if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--help" || arg == "-h") {
-                out << ProbeUsage;
-                return 0;
-            } else {
-                err << "sonikor-cli probe: unknown option '" << arg << "'\n\n" << ProbeUsage;
-                return 2;
-            }
-        } else {
-            files.push_back(arg);
-        }
+    const auto line = ParseCommandLine(ProbeCommand, args, err);
+    if (!line) {
+        return 2;
     }
+    if (line->Has("help")) {
+        out << CommandHelp(ProbeCommand);
+        return out.flush() ? 0 : 1;
+    }
+    const bool json = line->Has("json");
+    const bool allVersions = line->Has("all-versions");
+    const std::vector<std::string>& files = line->Operands;
     if (files.empty()) {
-        err << "sonikor-cli probe: no file given\n\n" << ProbeUsage;
+        err << Message("no FILE given") << "\n" << UsageLine(ProbeCommand) << "\n";
         return 2;
     }
 
@@ -328,7 +303,7 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     out.flush();
     if (!out) {
-        err << "sonikor-cli probe: the output could not be written\n";
+        ReportOutputFailure(err);
         return 1;
     }
     return 0;

@@ -1,8 +1,10 @@
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "platform/Terminal.h"
 
 #ifdef _WIN32
 #include <ostream>
@@ -18,7 +20,14 @@ int wmain(int argc, wchar_t** argv)
     sonikor::platform::win32::StdHandleBuffer errBuffer(StdStream::Error);
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
-    const int status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);
+    int status = 2;
+    try {
+        status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);
+    } catch (const std::exception& error) {
+        err << "sonikor-cli: " << error.what() << "\n";
+    } catch (...) {
+        err << "sonikor-cli: an unexpected error ended the run\n";
+    }
     out.flush();
     err.flush();
     return status;
@@ -26,10 +35,28 @@ int wmain(int argc, wchar_t** argv)
 #else
 int main(int argc, char** argv)
 {
+    using sonikor::platform::StandardStream;
+    // A closed standard output would hand its number to the next file opened (a journal, the copy
+    // of a moved song), and the rows would be written into it; it gets the null device instead,
+    // and the stream counts as failed, as a write to it would.
+    const unsigned closed = sonikor::platform::ReserveStandardStreams();
     std::ios::sync_with_stdio(false);
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = sonikor::cli::RunCli(args, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
+    if (sonikor::platform::WasClosed(closed, StandardStream::Output)) {
+        std::cout.setstate(std::ios::badbit);
+    }
+    if (sonikor::platform::WasClosed(closed, StandardStream::Error)) {
+        std::cerr.setstate(std::ios::badbit);
+    }
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        const int status = sonikor::cli::RunCli(args, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    } catch (const std::exception& error) {
+        std::cerr << "sonikor-cli: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "sonikor-cli: an unexpected error ended the run\n";
+    }
+    return 2;
 }
 #endif

@@ -13,8 +13,8 @@ _sonikor_cli()
     local options
     case ${words[1]} in
         probe) options='--all-versions --json --help --' ;;
-        suggest) options='--settings --key --all-versions --jobs --json --' ;;
-        rename) options='--settings --key --all-versions --jobs --dry-run --json --' ;;
+        suggest) options='--settings --key --all-versions --jobs --json --help --' ;;
+        rename) options='--settings --key --all-versions --jobs --dry-run --json --help --' ;;
         *) return ;;
     esac
 

@@ -146,8 +146,13 @@ TEST_F(Companion, TheSettingsFileGivesTheOptionsAndIsNeverWritten)
     EXPECT_EQ(result.Out, (std::vector<std::string>{"a -> Anon [T]"}));
     EXPECT_EQ(ReadFile(ini), settingsBefore);
 
-    std::remove(ini.c_str());  // no file: the defaults
-    EXPECT_EQ(Run("suggest", {Music("a.mp3")}).Out, (std::vector<std::string>{"a -> Nieznany - T"}));
+    // A settings file named on the command line that isn't there is refused: the user's key and
+    // target folder are never silently replaced by the defaults.
+    std::remove(ini.c_str());
+    const Result missing = Run("suggest", {Music("a.mp3")});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_TRUE(missing.Out.empty());
+    EXPECT_EQ(missing.Err, "sonikor-cli: --settings " + ini + ": no such file\n");
     EXPECT_FALSE(Exists(ini));
 }
 
@@ -201,8 +206,11 @@ TEST_F(Companion, PreconditionMessagesGoToStandardErrorWithStatus2)
         {"rename", "Klucz=%1\n", {"--key", ""}, "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.\n"},
         {"rename", "TenSam=0\nKatalog=" + temp / "missing" + "\n", {}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
         {"rename", "TenSam=0\n", {"--dry-run"}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
-        // An empty artist default with no artist in the tag: the first row has no suggestion.
-        {"rename", "Artysta=\n", {"--key", "%1"}, "Użyj najpierw opcji Sugeruj nazwy.\n"},
+        // An empty artist default with no artist in the tag: the first row has no suggestion, and
+        // the message says which file (the companion made the suggestions itself).
+        {"rename", "Artysta=\n", {"--key", "%1"},
+         "sonikor-cli: the key gives " + Music("1.mp3") +
+             " an empty name (no tag value, and an empty default): nothing was renamed\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.command + " " + c.message);

@@ -32,8 +32,11 @@ namespace {
 
 using faults::Entry;
 
-// Starts sonikor-cli with args, its output into files of folder.
-pid_t Start(const std::string& folder, std::vector<std::string> args)
+// Where the companion's standard output goes.
+enum class StandardOutput { File, Closed, Full, BrokenPipe };
+
+// Starts sonikor-cli with args, its output into files of folder (or as asked).
+pid_t Start(const std::string& folder, std::vector<std::string> args, StandardOutput output = StandardOutput::File)
 {
     args.insert(args.begin(), SONIKOR_CLI);
     std::vector<char*> argv;
@@ -43,13 +46,37 @@ pid_t Start(const std::string& folder, std::vector<std::string> args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeEnds[2] = {-1, -1};
+    switch (output) {
+    case StandardOutput::File:
+        posix_spawn_file_actions_addopen(&actions, 1, (folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        break;
+    case StandardOutput::Closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    case StandardOutput::Full:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case StandardOutput::BrokenPipe:
+        // A pipe whose reader is gone before the first line, as after `| head -0`.
+        if (::pipe(pipeEnds) == 0) {
+            ::close(pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        }
+        break;
+    }
     posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+    }
+    if (output != StandardOutput::File) {
+        test::WriteFile(folder + "/out", "");
+    }
     return pid;
 }
 
@@ -67,9 +94,10 @@ struct Output {
     std::string Err;
 };
 
-Output RunCli(const std::string& folder, const std::vector<std::string>& args)
+Output RunCli(const std::string& folder, const std::vector<std::string>& args,
+              StandardOutput outputKind = StandardOutput::File)
 {
-    const pid_t pid = Start(folder, args);
+    const pid_t pid = Start(folder, args, outputKind);
     EXPECT_GT(pid, 0) << "cannot start " << SONIKOR_CLI;
     Output output;
     if (pid > 0) {
@@ -257,6 +285,284 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
     EXPECT_FALSE(fs::exists(finalName)) << "killed mid-copy, yet the final name exists";
     EXPECT_EQ(TemporariesIn(target.Folder).size(), 1u);  // the expected leftover
 }
+
+// The report cases: the settings and the output in a work folder, the songs in a music folder.
+struct Companion {
+    test::TempDir work;
+    test::TempDir music;
+    std::string Ini() const { return work / "Sonikor.ini"; }
+    explicit Companion(const std::string& opcje = "Klucz=%1 - %2\n") { Settings(opcje); }
+    void Settings(const std::string& opcje) const { test::WriteFile(Ini(), "[Opcje]\n" + opcje); }
+    // args[0] is the command; the settings file goes right after it.
+    Output Run(std::vector<std::string> args, StandardOutput outputKind = StandardOutput::File) const
+    {
+        args.insert(args.begin() + 1, {"--settings", Ini()});
+        return RunCli(work.Path(), args, outputKind);
+    }
+};
+
+// Runs with the current folder changed for their time.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : saved(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(saved); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path saved;
+};
+
+TEST(CliFaults, APathOrSettingsFileThatCantBeUsedIsNeverSilent)
+{
+    Companion companion;
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "a.mp3", test::TaggedMp3("Band", "Song"));
+    const std::vector<Entry> before = faults::Listing(music.Path());
+
+    // Each missing path is named; the files that are there are renamed, and the status says not all was done.
+    const Output missing = companion.Run({"rename", music / "nosuch.mp3", music / "a.mp3", music / "typo.mp"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "sonikor-cli: " + music / "nosuch.mp3" + ": no such file or folder\n" +
+                               "sonikor-cli: " + music / "typo.mp" + ": no such file or folder\n");
+    EXPECT_EQ(missing.Out, music / "a.mp3" + " -> " + music / "Band - Song.mp3\n");
+    const Output suggested = companion.Run({"suggest", music / "nosuch"});
+    EXPECT_EQ(suggested.Status, 1);
+    EXPECT_EQ(suggested.Err, "sonikor-cli: " + music / "nosuch" + ": no such file or folder\n");
+    std::filesystem::rename(music / "Band - Song.mp3", music / "a.mp3");
+
+    // A settings file that can't be read: a message and status 2 before anything moves.
+    ASSERT_EQ(::mkfifo((companion.work / "fifo.ini").c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {companion.work / "missing.ini", ": no such file"},
+        {companion.work / "fifo.ini", ": can't be read"},
+        {companion.work.Path(), ": is a folder, not a settings file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Output refused = RunCli(companion.work.Path(), {"rename", "--settings", c.path, music / "a.mp3"});
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_EQ(refused.Err, "sonikor-cli: --settings " + c.path + c.message + "\n");
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_EQ(faults::Listing(music.Path()), before);
+    }
+
+    // "--" ends the options: a file whose name looks like one is a path after it, and an unknown
+    // option before it.
+    test::WriteFile(music / "--dry-run.mp3", test::TaggedMp3("Dash", "Name"));
+    const InFolder inMusic(music.Path());
+    const Output unknown = companion.Run({"rename", "--dry-run.mp3"});
+    EXPECT_EQ(unknown.Status, 2);
+    EXPECT_NE(unknown.Err.find("unknown option '--dry-run.mp3'"), std::string::npos) << unknown.Err;
+    EXPECT_TRUE(fs::exists(music / "--dry-run.mp3"));
+    const Output afterDashes = companion.Run({"rename", "--", "--dry-run.mp3"});
+    EXPECT_EQ(afterDashes.Status, 0) << afterDashes.Err;
+    EXPECT_EQ(afterDashes.Out, "--dry-run.mp3 -> Dash - Name.mp3\n");
+    EXPECT_TRUE(fs::exists(music / "Dash - Name.mp3"));
+}
+
+TEST(CliFaults, NoTagValueIsAFolderStep)
+{
+    Companion companion;
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "in/up.mp3", test::TaggedMp3("..", "escaped", "1"));
+    test::WriteFile(music / "in/here.mp3", test::TaggedMp3(".", "stayed", "2"));
+    fs::create_directories(music / "out/__");
+    fs::create_directories(music / "out/_");
+    companion.Settings("Klucz=%1/%2\nTenSam=0\nKatalog=" + music / "out" + "\n");
+
+    const Output result = companion.Run({"rename", music / "in"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    // The value ".." became "__" and "." became "_": folders of the key, inside the target folder.
+    EXPECT_TRUE(fs::exists(music / "out/__/escaped.mp3"));
+    EXPECT_TRUE(fs::exists(music / "out/_/stayed.mp3"));
+    EXPECT_FALSE(fs::exists(music / "escaped.mp3"));
+    EXPECT_FALSE(fs::exists(music / "out/stayed.mp3"));
+}
+
+TEST(CliFaults, AnOptionIsNeverTakenForAPath)
+{
+    Companion companion;
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "a.mp3", test::TaggedMp3("Band", "Song"));
+    const std::vector<Entry> before = faults::Listing(music.Path());
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string outBegins;
+    } cases[] = {
+        {{"rename", "-x", music / "a.mp3"}, 2, ""},
+        {{"rename", "--bogus", music / "a.mp3"}, 2, ""},
+        {{"rename", "-dry-run", music / "a.mp3"}, 2, ""},
+        {{"rename", music / "a.mp3", "--dry-run=yes"}, 2, ""},
+        {{"rename", "-h", music / "a.mp3"}, 0, "Usage: sonikor-cli rename [OPTIONS] PATH..."},
+        {{"rename", "--help"}, 0, "Usage: sonikor-cli rename [OPTIONS] PATH..."},
+        {{"suggest", "--help"}, 0, "Usage: sonikor-cli suggest [OPTIONS] PATH..."},
+        {{"probe", "-h"}, 0, "Usage: sonikor-cli probe [OPTIONS] FILE..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const Output result = c.args[0] == "probe" ? RunCli(companion.work.Path(), c.args) : companion.Run(c.args);
+        EXPECT_EQ(result.Status, c.status) << result.Err;
+        EXPECT_EQ(result.Out.rfind(c.outBegins, 0), 0u) << result.Out;
+        if (c.status == 2) {
+            EXPECT_NE(result.Err.find("Usage: sonikor-cli " + c.args[0]), std::string::npos) << result.Err;
+        }
+        EXPECT_EQ(faults::Listing(music.Path()), before);
+    }
+}
+
+TEST(CliFaults, LostOutputStopsTheRunAndIsReported)
+{
+    const struct {
+        const char* name;
+        std::string command;
+        StandardOutput output;
+        std::size_t moved;  // of the three files, from the bottom
+    } cases[] = {
+        {"rename, output closed", "rename", StandardOutput::Closed, 0},
+        {"rename, disk full", "rename", StandardOutput::Full, 1},
+        {"rename, reader gone", "rename", StandardOutput::BrokenPipe, 1},
+        {"suggest, output closed", "suggest", StandardOutput::Closed, 0},
+        {"suggest, disk full", "suggest", StandardOutput::Full, 0},
+        {"probe, disk full", "probe", StandardOutput::Full, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Companion companion;
+        const test::TempDir& music = companion.music;
+        std::vector<std::string> args = {c.command};
+        for (const char* name : {"1", "2", "3"}) {
+            test::WriteFile(music / (std::string(name) + ".mp3"), test::TaggedMp3("Band", name));
+            args.push_back(music / (std::string(name) + ".mp3"));
+        }
+        const std::vector<Entry> before = faults::Listing(music.Path());
+        const Output result = c.command == "probe" ? RunCli(companion.work.Path(), args, c.output)
+                                                   : companion.Run(args, c.output);
+        EXPECT_EQ(result.Status, 1) << result.Err;
+        EXPECT_NE(result.Err.find("sonikor-cli: standard output can't be written"), std::string::npos) << result.Err;
+        std::map<std::string, std::string> moves;
+        if (c.moved == 1) {
+            moves["3.mp3"] = "Band - 3.mp3";
+        }
+        EXPECT_EQ(faults::Listing(music.Path()), Moved(before, moves));
+    }
+}
+
+TEST(CliFaults, ControlCharactersNeverReachANameOrTheTerminal)
+{
+    Companion companion;
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "1.mp3", test::TaggedMp3("Ctl", "line1\nline2", "1"));
+    test::WriteFile(music / "2.mp3", test::TaggedMp3("Red\x1b[31mred", "T\x7f", "2"));
+    // A file whose own name holds such characters.
+    test::WriteFile(music / "odd\x1b]0;x\a\n.mp3", test::TaggedMp3("", "plain", "3"));
+
+    const Output suggested = companion.Run({"suggest", music / "1.mp3", music / "2.mp3", music / "odd\x1b]0;x\a\n.mp3"});
+    EXPECT_EQ(suggested.Status, 0) << suggested.Err;
+    EXPECT_EQ(suggested.Out, "1 -> Ctl - line1_line2\n"
+                             "2 -> Red_[31mred - T_\n"
+                             "'odd'$'\\033'']0;x'$'\\a\\n' -> Nieznany - plain\n");
+
+    const Output renamed = companion.Run({"rename", music / "1.mp3", music / "2.mp3"});
+    EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+    EXPECT_TRUE(fs::exists(music / "Ctl - line1_line2.mp3"));
+    EXPECT_TRUE(fs::exists(music / "Red_[31mred - T_.mp3"));
+
+    // The file with the odd name, renamed by a key of its own: its old path shown quoted, the
+    // JSON escaped; no control byte but the line ends reaches the output.
+    const Output odd = companion.Run({"rename", "--key", "%2", music / "odd\x1b]0;x\a\n.mp3"});
+    EXPECT_EQ(odd.Status, 0) << odd.Err;
+    EXPECT_EQ(odd.Out, "'" + music / "odd'$'\\033'']0;x'$'\\a\\n''.mp3' -> " + music / "plain.mp3\n");
+    for (const char c : suggested.Out + odd.Out) {
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int{c};
+    }
+}
+
+// The companion is stopped by a signal during the copy of a large file to another file system:
+// the rows done before are printed as they were done, the copy's temporary file is removed, the
+// source stays whole, the rows not reached keep their names, and the status tells the signal.
+class CliInterrupts : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliInterrupts, EndTheRunAtTheNextSafePoint)
+{
+    const int signal = GetParam();
+    constexpr std::uint64_t Size = 768ull << 20;
+    test::TempDir source;
+    OtherFileSystem target(Size + (64ull << 20));
+    if (target.Folder.empty()) {
+        GTEST_SKIP() << "no second file system: " << target.Why << "; no /dev/shm either";
+    }
+    if (!faults::CrossesFileSystems(source.Path(), target.Folder)) {
+        GTEST_SKIP() << source.Path() << " and " << target.Folder << " are one file system";
+    }
+    struct statvfs space {};
+    if (::statvfs(target.Folder.c_str(), &space) != 0 ||
+        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < Size + (64ull << 20)) {
+        GTEST_SKIP() << target.Folder << " has no room for a " << (Size >> 20) << " MiB copy";
+    }
+    // Rows: untouched.mp3, big.mp3, small1.mp3, small2.mp3; done from the bottom up.
+    const std::string big = source / "big.mp3";
+    faults::WriteSparseFile(big, Size, {{0, "start"}, {Size / 2, "middle"}, {Size - 3, "end"}});
+    const std::string digest = faults::FileDigest(big);
+    test::WriteFile(source / "untouched.mp3", test::TaggedMp3("Band", "Untouched"));
+    test::WriteFile(source / "small1.mp3", test::TaggedMp3("Band", "Small 1"));
+    test::WriteFile(source / "small2.mp3", test::TaggedMp3("Band", "Small 2"));
+    test::WriteFile(source / "Sonikor.ini", "[Opcje]\nTenSam=0\nKatalog=" + target.Folder + "\n");
+    const pid_t pid = Start(source.Path(), {"rename", "--settings", source / "Sonikor.ini", source / "untouched.mp3",
+                                            big, source / "small1.mp3", source / "small2.mp3"});
+    ASSERT_GT(pid, 0);
+
+    // Once the big file's temporary copy grows, the two rows before it must already be printed.
+    bool sent = false;
+    std::string printedBefore;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::uint64_t seen = 0;
+    while (!sent && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : TemporariesIn(target.Folder)) {
+            const std::uint64_t size = SizeOf(target.Folder + "/" + name);
+            if (seen > 0 && size > seen && size < Size) {
+                printedBefore = test::ReadFile(source / "out");
+                ::kill(pid, signal);
+                sent = true;
+            }
+            seen = std::max(seen, size);
+        }
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            break;
+        }
+        const timespec pause{0, 200000};
+        ::nanosleep(&pause, nullptr);
+    }
+    if (!sent) {
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        GTEST_SKIP() << "the copy ended before the signal could be sent";
+    }
+    const int status = Wait(pid);
+
+    const std::string small2 = source / "small2.mp3 -> " + target.Folder + "/Band - Small 2.mp3\n";
+    const std::string small1 = source / "small1.mp3 -> " + target.Folder + "/Band - Small 1.mp3\n";
+    EXPECT_EQ(printedBefore, small2 + small1) << "the finished rows are printed as they are done";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(test::ReadFile(source / "out"),
+              small2 + small1 + big + " -> " + target.Folder + "/big.mp3 (stays: interrupted)\n");
+    EXPECT_NE(test::ReadFile(source / "err").find("sonikor-cli: interrupted"), std::string::npos);
+    EXPECT_EQ(SizeOf(big), Size);
+    EXPECT_EQ(faults::FileDigest(big), digest);
+    EXPECT_TRUE(fs::exists(source / "untouched.mp3"));
+    EXPECT_FALSE(fs::exists(target.Folder + "/big.mp3"));
+    EXPECT_TRUE(TemporariesIn(target.Folder).empty()) << "the copy's temporary file stayed";
+    EXPECT_TRUE(fs::exists(target.Folder + "/Band - Small 1.mp3"));
+    EXPECT_TRUE(fs::exists(target.Folder + "/Band - Small 2.mp3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupts, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace sonikor

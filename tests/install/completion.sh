@@ -43,8 +43,8 @@ check() { # expected, words...
 check "--help --version probe rename suggest " ""
 check "suggest " su
 check "-- --all-versions --help --json " probe -
-check "-- --all-versions --dry-run --jobs --json --key --settings " rename --
-check "-- --all-versions --jobs --json --key --settings " suggest --key "%1" -
+check "-- --all-versions --dry-run --help --jobs --json --key --settings " rename --
+check "-- --all-versions --help --jobs --json --key --settings " suggest --key "%1" -
 check "Album B.MP3 a.mp3 c.Mp3 " suggest ""
 check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
 check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " suggest --settings ""

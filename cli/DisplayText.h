@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sonikor::cli {
+
+// A path as the text output shows it: as it is, unless it holds a character a terminal would act
+// on or can't show (a control character, C1 controls included, or a byte that isn't UTF-8). Such
+// a path is quoted as a shell reads it back, the way `ls` quotes names: printable runs in single
+// quotes, the others as $'\n', $'\033' ('Ctl - line1'$'\n''line2.mp3').
+std::string ShownPath(std::string_view path);
+
+}  // namespace sonikor::cli
