@@ -45,11 +45,53 @@ bool IsExistingFolder(const std::string& path) noexcept;
 // Whether path names an existing file that is not a folder (links followed).
 bool IsExistingFile(const std::string& path) noexcept;
 
-// Replaces the whole content of path so that a crash or a full disk leaves either the old file or
-// the new one, never a shortened file: writes a temporary file created exclusively in the same
-// folder, flushes it, renames it over path and flushes the folder. False on any failure, with
-// path unchanged.
-bool ReplaceFileContents(const std::string& path, std::string_view content) noexcept;
+// One read-modify-write of a whole file that other copies of the program may be updating at the
+// same moment. Open waits for an advisory lock that every other update of the file takes too (no
+// other program is held back by it), reads the file, and keeps the lock until the object goes,
+// so that no other update can fall between the reading and the replacement.
+//
+// A symbolic link is followed to the file it leads to, also when that file is missing: that file
+// is read and replaced, in its own folder, and the links stay as they are. Only a file the user
+// may write is opened; a file without any write permission is refused also where the system
+// would let the administrator write it. A missing file is created empty (its folder must exist)
+// and removed again when the update ends without a replacement. Where the file system keeps no
+// locks the update goes on without one.
+class FileUpdate {
+public:
+    FileUpdate() noexcept = default;
+    ~FileUpdate();
+    FileUpdate(const FileUpdate&) = delete;
+    FileUpdate& operator=(const FileUpdate&) = delete;
+
+    // Takes the lock and reads the whole file into content; false, with nothing held and content
+    // empty, when the file may not be written, is no regular file, can't be read, or its folder
+    // doesn't exist. Once per object.
+    bool Open(const std::string& path, std::string& content) noexcept;
+    // Gives the file the new content at once: written to a new file in the same folder with the
+    // old file's permissions (and its owner and group, as far as the user may give them), flushed,
+    // and renamed over it; a crash or a full disk leaves the old file or the new one, never a
+    // shortened one. False on any failure, with the file unchanged. Once per object.
+    bool Replace(std::string_view content) noexcept;
+    // The file itself, links followed (after Open).
+    const std::string& Target() const noexcept { return target; }
+
+private:
+    // Gives up the file and the lock; an empty file that Open created and nothing replaced goes.
+    void Release() noexcept;
+
+    std::string target;
+    std::intptr_t file = -1;  // the open file, which on POSIX carries the lock
+    std::intptr_t lock = -1;  // Windows: the named lock of the file
+    bool created = false;     // created empty by Open and not replaced since
+};
+
+// One whole update that gives the file content, whatever it held: Open, then Replace.
+inline bool ReplaceFileContents(const std::string& path, std::string_view content) noexcept
+{
+    FileUpdate update;
+    std::string old;
+    return update.Open(path, old) && update.Replace(content);
+}
 
 // Reads the whole file into content; false when it can't be opened or read. A missing file is
 // reported through exists = false (and a true result with empty content).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -130,50 +131,68 @@ std::string Encode(std::string_view value)
     return std::string(value);
 }
 
-}  // namespace
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-EIniFileException::EIniFileException(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
+// A piece of content by offsets.
+struct TSpan {
+    std::size_t Begin = 0;
+    std::size_t Size = 0;
+};
 
-TIniFile::TIniFile(std::string path) : fileName(std::move(path)) { Load(); }
+// One line of content and what it holds.
+struct TLine {
+    std::size_t Begin = 0;  // its text is [Begin, End), its line ending [End, Next)
+    std::size_t End = 0;
+    std::size_t Next = 0;
+    bool Blank = false;    // nothing but blanks and tabs before its end or a zero byte
+    bool Section = false;  // "[name]"
+    bool Key = false;      // "name=value"
+    TSpan Name;   // section or key name, trimmed
+    TSpan Value;  // a key's value, trimmed, quotes still on
+};
 
-bool TIniFile::Load()
-{
-    std::string text;
-    bool exists = false;
-    const bool ok = platform::ReadWholeFile(fileName, text, exists);
-    SetContent(std::move(text));
-    return ok;
-}
+std::string_view Text(std::string_view all, TSpan span) { return all.substr(span.Begin, span.Size); }
 
-void TIniFile::SetContent(std::string newContent)
-{
-    content = std::move(newContent);
-    lines.clear();
-    const std::string_view all(content);
-    std::size_t pos = all.starts_with(Bom) ? Bom.size() : 0;
-    // The next LF and CR, each searched again only once passed, so a huge file is split in one go.
-    std::size_t nextLf = all.find('\n', pos);
-    std::size_t nextCr = all.find('\r', pos);
-    while (pos < all.size()) {
-        TLine line;
-        line.Begin = pos;
-        if (nextLf < pos) {
-            nextLf = all.find('\n', pos);
+// The lines of all[from, to) that hold anything but blanks, tabs and line endings, one at a time;
+// from must be where a line begins, and so must to unless it is the end. Blank lines and the
+// blanks that begin a line are passed over in one sweep, so a file of blank lines costs one look
+// at each byte and nothing else.
+class TLineCursor {
+public:
+    TLineCursor(std::string_view content, std::size_t from, std::size_t end) : all(content), pos(from), to(end) {}
+
+    bool Next(TLine& line)
+    {
+        std::size_t begin = pos;
+        std::size_t first = pos;
+        while (first < to && (IsBlank(all[first]) || IsLineEnd(all[first]))) {
+            if (IsLineEnd(all[first++])) {
+                begin = first;
+            }
         }
-        if (nextCr < pos) {
-            nextCr = all.find('\r', pos);
+        if (first >= to) {
+            pos = to;
+            return false;
         }
-        pos = std::min({nextLf, nextCr, all.size()});
-        line.End = pos;
-        if (pos < all.size()) {
-            pos += (all[pos] == '\r' && pos + 1 < all.size() && all[pos + 1] == '\n') ? 2U : 1U;
+        std::size_t end = first;
+        while (end < all.size() && !IsLineEnd(all[end])) {
+            ++end;
         }
-        line.Next = pos;
+        line = TLine{};
+        line.Begin = begin;
+        line.End = end;
+        line.Next = end;
+        if (end < all.size()) {
+            line.Next += (all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n') ? 2U : 1U;
+        }
+        pos = line.Next;
 
         // The classic functions see C strings: a zero byte ends the line.
-        std::string_view text = all.substr(line.Begin, line.End - line.Begin);
+        std::string_view text = all.substr(first, end - first);
         text = Trim(text.substr(0, text.find('\0')));
-        const auto span = [&all](std::string_view part) { return TSpan{static_cast<std::size_t>(part.data() - all.data()), part.size()}; };
+        const auto span = [this](std::string_view part) {
+            return TSpan{static_cast<std::size_t>(part.data() - all.data()), part.size()};
+        };
         line.Blank = text.empty();
         if (text.starts_with('[')) {
             text.remove_prefix(1);
@@ -188,53 +207,212 @@ void TIniFile::SetContent(std::string newContent)
                 line.Value = span(Trim(text.substr(equals + 1)));
             }
         }
-        lines.push_back(line);
+        return true;
     }
+
+private:
+    std::string_view all;
+    std::size_t pos;
+    std::size_t to;
+};
+
+std::size_t ContentStart(std::string_view all) { return all.starts_with(Bom) ? Bom.size() : 0; }
+
+// The line ending of the file's first line; LF for a file without one.
+std::string LineEnding(std::string_view all)
+{
+    const std::size_t end = all.find_first_of("\r\n", ContentStart(all));
+    if (end == std::string_view::npos) {
+        return "\n";
+    }
+    return all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n' ? "\r\n" : std::string(1, all[end]);
 }
 
-TIniFile::TLocation TIniFile::Find(std::string_view section, std::string_view key) const
+// A change of the content: [Begin, End) becomes Text.
+struct TEdit {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::string Text;
+};
+
+// Sets the keys of one section in all, as writing them one after another would; false when that
+// changes nothing. One pass finds the section's first header, the first line of each key in it
+// and its last non-blank line (or, without the section, the last line of the file).
+bool WithValues(std::string_view all, std::string_view section, std::span<const TIniFile::TKeyValue> values,
+                std::string& updated)
 {
-    TLocation found;
-    for (const TLine& line : lines) {
-        if (line.Section) {
-            if (found.SectionLine) {
-                break;
-            }
-            if (platform::EqualsAsciiIgnoreCase(Text(line.Name), section)) {
-                found.SectionLine = &line;
-                found.LastFilledLine = &line;
-            }
-            continue;
-        }
-        if (!found.SectionLine) {
-            continue;
-        }
-        if (!line.Blank) {
-            found.LastFilledLine = &line;
-        }
-        if (!found.KeyLine && line.Key && platform::EqualsAsciiIgnoreCase(Text(line.Name), key)) {
-            found.KeyLine = &line;
+    // Of keys named twice the later value counts, under the earlier one's spelling and at its place.
+    struct TWrite {
+        std::string_view Key;
+        std::string_view Value;
+    };
+    std::vector<TWrite> writes;
+    for (const TIniFile::TKeyValue& value : values) {
+        const auto same = std::find_if(writes.begin(), writes.end(), [&](const TWrite& write) {
+            return platform::EqualsAsciiIgnoreCase(write.Key, value.Key);
+        });
+        if (same != writes.end()) {
+            same->Value = value.Value;
+        } else {
+            writes.push_back({value.Key, value.Value});
         }
     }
-    return found;
+
+    std::vector<std::optional<TLine>> keyLines(writes.size());
+    std::optional<TLine> header;
+    TLine lastFilled;  // of the section: its header at least
+    std::optional<TLine> lastSeen;
+    TLineCursor cursor(all, ContentStart(all), all.size());
+    TLine line;
+    while (cursor.Next(line)) {
+        lastSeen = line;
+        if (line.Section) {
+            if (header) {
+                break;
+            }
+            if (platform::EqualsAsciiIgnoreCase(Text(all, line.Name), section)) {
+                header = line;
+                lastFilled = line;
+            }
+            continue;
+        }
+        if (!header || line.Blank) {
+            continue;
+        }
+        lastFilled = line;
+        if (!line.Key) {
+            continue;
+        }
+        for (std::size_t k = 0; k < writes.size(); ++k) {
+            if (!keyLines[k] && platform::EqualsAsciiIgnoreCase(Text(all, line.Name), writes[k].Key)) {
+                keyLines[k] = line;
+                break;
+            }
+        }
+    }
+
+    const std::string eol = LineEnding(all);
+    std::vector<TEdit> edits;
+    std::string added;  // the lines of the keys the section doesn't have yet
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        const TWrite& write = writes[k];
+        if (keyLines[k]) {
+            const TLine& old = *keyLines[k];
+            std::string text = std::string(Text(all, old.Name)) + "=" + Encode(write.Value);
+            if (text != all.substr(old.Begin, old.End - old.Begin)) {
+                edits.push_back({old.Begin, old.End, std::move(text)});
+            }
+        } else {
+            added += write.Key;
+            added += '=';
+            added += Encode(write.Value);
+            added += eol;
+        }
+    }
+    if (!added.empty()) {
+        TEdit insert;
+        if (header) {
+            insert.Begin = lastFilled.Next;
+            insert.Text = (lastFilled.Next == lastFilled.End ? eol : std::string()) + added;
+        } else {
+            insert.Begin = all.size();
+            if (all.size() > ContentStart(all)) {
+                // The file's last line: the last one seen, or blank lines after it.
+                const bool lastIsSeen = lastSeen && lastSeen->Next == all.size();
+                if (!IsLineEnd(all.back())) {
+                    insert.Text += eol;
+                }
+                if (lastIsSeen && !lastSeen->Blank) {
+                    insert.Text += eol;
+                }
+            }
+            insert.Text += "[" + std::string(section) + "]" + eol + added;
+        }
+        insert.End = insert.Begin;
+        edits.push_back(std::move(insert));
+    }
+    if (edits.empty()) {
+        return false;
+    }
+    // Replaced key lines lie before the section's last non-blank line, so the edits are in order.
+    std::size_t growth = 0;
+    for (const TEdit& edit : edits) {
+        growth += edit.Text.size();
+    }
+    updated.clear();
+    updated.reserve(all.size() + growth);
+    std::size_t at = 0;
+    for (const TEdit& edit : edits) {
+        updated.append(all.substr(at, edit.Begin - at));
+        updated += edit.Text;
+        at = edit.End;
+    }
+    updated.append(all.substr(at));
+    return true;
+}
+
+}  // namespace
+
+EIniFileException::EIniFileException(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
+
+TIniFile::TIniFile(std::string path) : fileName(std::move(path)) { Load(); }
+
+void TIniFile::Load()
+{
+    std::string text;
+    bool exists = false;
+    platform::ReadWholeFile(fileName, text, exists);
+    content = std::move(text);
+    locatedValid = false;
+}
+
+const TIniFile::TSection& TIniFile::Locate(std::string_view section) const
+{
+    if (locatedValid && locatedName == section) {
+        return located;
+    }
+    located = TSection{};
+    TLineCursor cursor(content, ContentStart(content), content.size());
+    TLine line;
+    while (cursor.Next(line)) {
+        if (!line.Section) {
+            continue;
+        }
+        if (located.Found) {
+            located.BodyEnd = line.Begin;
+            break;
+        }
+        if (platform::EqualsAsciiIgnoreCase(Text(content, line.Name), section)) {
+            located.Found = true;
+            located.BodyBegin = line.Next;
+            located.BodyEnd = content.size();
+        }
+    }
+    locatedName.assign(section);
+    locatedValid = true;
+    return located;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const TLocation found = Find(section, key);
-    if (!found.KeyLine) {
-        return std::string(defaultValue);
+    const TSection& found = Locate(section);
+    if (found.Found) {
+        TLineCursor cursor(content, found.BodyBegin, found.BodyEnd);
+        TLine line;
+        while (cursor.Next(line)) {
+            if (line.Key && platform::EqualsAsciiIgnoreCase(Text(content, line.Name), key)) {
+                return std::string(Limit(Unquote(Text(content, line.Value))));
+            }
+        }
     }
-    return std::string(Limit(Unquote(Text(found.KeyLine->Value))));
+    return std::string(defaultValue);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
-    const TLocation found = Find(section, key);
-    if (!found.KeyLine) {
-        return defaultValue;
-    }
-    return ParseInteger(Limit(Unquote(Text(found.KeyLine->Value)))).value_or(defaultValue);
+    // An empty text is no number, so the marker default never parses.
+    const std::string text = ReadString(section, key, "");
+    return ParseInteger(text).value_or(defaultValue);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
@@ -242,62 +420,58 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+void TIniFile::WriteValues(std::string_view section, std::span<const TKeyValue> values)
 {
-    if (!IsWritable(section, key, value) || !Load()) {
-        throw EIniFileException(fileName);
-    }
-    const TLocation found = Find(section, key);
-    // New lines take the file's own line ending (that of its first line), LF in a file without one.
-    std::string eol = "\n";
-    for (const TLine& line : lines) {
-        if (line.Next > line.End) {
-            eol = content.substr(line.End, line.Next - line.End);
-            break;
+    for (const TKeyValue& value : values) {
+        if (!IsWritable(section, value.Key, value.Value)) {
+            throw EIniFileException(fileName);
         }
     }
-    const std::string keyLine = std::string(key) + "=" + Encode(value);
-    std::string updated = content;
-    if (found.KeyLine) {
-        const TLine& line = *found.KeyLine;
-        updated.replace(line.Begin, line.End - line.Begin, std::string(Text(line.Name)) + "=" + Encode(value));
-    } else if (found.SectionLine) {
-        const TLine& last = *found.LastFilledLine;
-        updated.insert(last.Next, (last.Next == last.End ? eol : std::string()) + keyLine + eol);
-    } else {
-        if (!lines.empty()) {
-            const TLine& last = lines.back();
-            if (last.Next == last.End) {
-                updated += eol;
-            }
-            if (!last.Blank) {
-                updated += eol;
-            }
-        }
-        updated += '[';
-        updated += section;
-        updated += ']';
-        updated += eol;
-        updated += keyLine;
-        updated += eol;
-    }
-    if (updated == content) {
+    if (values.empty()) {
         return;
     }
-    if (!platform::ReplaceFileContents(fileName, updated)) {
+    // The update reads the file afresh: this copy goes first, so that a write never holds more
+    // than the file as read and the file as written.
+    std::string().swap(content);  // an assignment may keep the old room
+    locatedValid = false;
+    std::string current;
+    std::string updated;
+    platform::FileUpdate file;
+    bool written = false;
+    try {
+        if (file.Open(fileName, current)) {
+            written = !WithValues(current, section, values, updated) || file.Replace(updated);
+        }
+    } catch (const std::bad_alloc&) {
+        written = false;  // no room for the new content: the file stays as it was
+    }
+    if (!written) {
+        std::string().swap(current);
+        std::string().swap(updated);
+        Load();
         throw EIniFileException(fileName);
     }
-    SetContent(std::move(updated));
+    content = updated.empty() ? std::move(current) : std::move(updated);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const TKeyValue one[] = {{key, std::string(value)}};
+    WriteValues(section, one);
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
 {
-    WriteString(section, key, std::to_string(value));
+    WriteString(section, key, IntegerText(value));
 }
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value)
 {
-    WriteString(section, key, value ? "1" : "0");
+    WriteString(section, key, BoolText(value));
 }
+
+std::string TIniFile::IntegerText(std::int32_t value) { return std::to_string(value); }
+
+std::string TIniFile::BoolText(bool value) { return value ? "1" : "0"; }
 
 }  // namespace sonikor

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sonikor {
 
@@ -26,9 +26,18 @@ public:
 // a new section at the end of the file after a blank line. New lines take the file's line ending
 // (LF for a new file). A value that reading would change (blanks at its ends, or wholly quoted) is
 // written inside double quotes, so it reads back exactly.
+//
+// The object holds the file's bytes and nothing per line: a file costs its own size in memory to
+// read, and twice that to write.
 class TIniFile {
 public:
     static constexpr std::size_t MaxValueLength = 2047;
+
+    // One key and the value to write into it.
+    struct TKeyValue {
+        std::string_view Key;
+        std::string Value;
+    };
 
     // Reads the file; a missing or unreadable file reads as empty.
     explicit TIniFile(std::string fileName);
@@ -42,51 +51,42 @@ public:
     // Read as an integer with the default 1 or 0; anything but 0 is true.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-    // Each write reads the file afresh (another copy of the program may have written it) and
-    // replaces its whole content at once (see platform::ReplaceFileContents). Throws
-    // EIniFileException, leaving the file unchanged, when that fails, when the file exists but
-    // can't be read, or when the names or the value can't be written as one line that reads back
-    // (CR, LF or a zero byte anywhere; "=" in the key; "]" in the section; an empty name; blanks
-    // at the ends of a name; a key beginning with "[" or ";"). A write that changes nothing
-    // leaves the file untouched.
+    // Writes the keys of one section, in their order, as one update of the file (see
+    // platform::FileUpdate): holding the lock that every other write of the file takes, it reads
+    // the file afresh (another copy of the program may have written it), sets every key, and
+    // replaces the whole content once; a write that changes nothing leaves the file untouched. Of
+    // keys named twice the later value counts. Throws EIniFileException, with no key written and
+    // the file unchanged: before anything is read, when a name or a value can't be written as one
+    // line that reads back (CR, LF or a zero byte anywhere; "=" in the key; "]" in the section; an
+    // empty name; blanks at the ends of a name; a key beginning with "[" or ";"); and when the
+    // update fails: the file may not be written (also when nothing would change), exists but
+    // can't be read, has no folder, doesn't fit on the disk or in memory.
+    void WriteValues(std::string_view section, std::span<const TKeyValue> values);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
+    // The texts WriteInteger and WriteBool write: decimal, and "1" or "0".
+    static std::string IntegerText(std::int32_t value);
+    static std::string BoolText(bool value);
+
 private:
-    // A piece of content by offsets, so that copies of the object stay valid.
-    struct TSpan {
-        std::size_t Begin = 0;
-        std::size_t Size = 0;
-    };
-    // One line of content and what it holds.
-    struct TLine {
-        std::size_t Begin = 0;  // its text is [Begin, End), its line ending [End, Next)
-        std::size_t End = 0;
-        std::size_t Next = 0;
-        bool Blank = false;    // nothing but blanks and tabs
-        bool Section = false;  // "[name]"
-        bool Key = false;      // "name=value"
-        TSpan Name;   // section or key name, trimmed
-        TSpan Value;  // a key's value, trimmed, quotes still on
-    };
-    // Where a section and a key lie: only the first section of that name counts, and in it only
-    // the first key of that name.
-    struct TLocation {
-        const TLine* SectionLine = nullptr;
-        const TLine* KeyLine = nullptr;
-        const TLine* LastFilledLine = nullptr;  // the section's last non-blank line (its header at least)
+    // Where a section's first header and its lines (up to the next header) lie in content.
+    struct TSection {
+        bool Found = false;
+        std::size_t BodyBegin = 0;
+        std::size_t BodyEnd = 0;
     };
 
-    // Reads the file into content; false when it exists but can't be read.
-    bool Load();
-    void SetContent(std::string newContent);
-    TLocation Find(std::string_view section, std::string_view key) const;
-    std::string_view Text(TSpan span) const { return std::string_view(content).substr(span.Begin, span.Size); }
+    void Load();
+    // The section's place, remembered for the reads of one section after another.
+    const TSection& Locate(std::string_view section) const;
 
     std::string fileName;
-    std::string content;       // the file as last read or written
-    std::vector<TLine> lines;  // content split into lines
+    std::string content;  // the file as last read or written
+    mutable std::string locatedName;
+    mutable TSection located;
+    mutable bool locatedValid = false;
 };
 
 }  // namespace sonikor

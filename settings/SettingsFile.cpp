@@ -2,6 +2,7 @@
 
 #include <array>
 #include <variant>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -120,14 +121,15 @@ void LoadOptions(const std::string& iniPath, TRenameOptions& options)
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
 {
     CreateUserSettingsFolder(iniPath);
-    TIniFile ini(iniPath);
+    std::vector<TIniFile::TKeyValue> values;
     for (const OptionKey& entry : OptionKeys) {
         if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
-            ini.WriteString(OptionsSection, entry.Key, options.*(*text));
+            values.push_back({entry.Key, options.*(*text)});
         } else {
-            ini.WriteBool(OptionsSection, entry.Key, options.*std::get<bool TRenameOptions::*>(entry.Field));
+            values.push_back({entry.Key, TIniFile::BoolText(options.*std::get<bool TRenameOptions::*>(entry.Field))});
         }
     }
+    TIniFile(iniPath).WriteValues(OptionsSection, values);
 }
 
 TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defaultX1, std::int32_t defaultY1)
@@ -148,10 +150,11 @@ TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defa
 void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geometry)
 {
     CreateUserSettingsFolder(iniPath);
-    TIniFile ini(iniPath);
+    std::vector<TIniFile::TKeyValue> values;
     for (const GeometryKey& entry : GeometryKeys) {
-        ini.WriteInteger(GeometrySection, entry.Key, geometry.*entry.Field);
+        values.push_back({entry.Key, TIniFile::IntegerText(geometry.*entry.Field)});
     }
+    TIniFile(iniPath).WriteValues(GeometrySection, values);
 }
 
 }  // namespace sonikor

@@ -21,10 +21,10 @@ std::string SettingsFilePathOf(const std::string& programPath, const std::string
 // Reads section Opcje into options (the ten keys, then WszystkieWersje); what the file doesn't
 // hold gets its default.
 void LoadOptions(const std::string& iniPath, TRenameOptions& options);
-// Writes all ten keys of section Opcje in their order, never WszystkieWersje; throws
-// EIniFileException at the first key that can't be written (the keys before it stay written).
-// This save and SaveWindowGeometry first create the user's settings folder when iniPath is the
-// file in it (SettingsFilePathOf).
+// Writes all ten keys of section Opcje in their order, never WszystkieWersje, as one update of the
+// file; throws EIniFileException when that fails, with none of the keys written. This save and
+// SaveWindowGeometry first create the user's settings folder when iniPath is the file in it
+// (SettingsFilePathOf).
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options);
 
 // The main window's geometry in section GlowneOkno. X2 and Y2 are the right and bottom edges:
@@ -44,7 +44,8 @@ struct TWindowGeometry {
 // Reads GlowneOkno; defaultX1 and defaultY1 are used when X1 or Y1 is missing, X2 defaults to the
 // X1 read + 640 and Y2 to the Y1 read + 370.
 TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defaultX1, std::int32_t defaultY1);
-// Writes GlowneOkno in its key order; throws EIniFileException at the first key that fails.
+// Writes GlowneOkno in its key order as one update; throws EIniFileException, with none of the
+// keys written, when that fails.
 void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geometry);
 
 }  // namespace sonikor

@@ -29,6 +29,43 @@ int WriteAll(int fd, std::string_view data) noexcept
     return 0;
 }
 
+int ReadAll(int fd, std::string& content)
+{
+    content.clear();
+    struct stat info {};
+    if (Sys().Fstat(fd, &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    // Straight into the string's own room; past it (the end, or a file that grew meanwhile)
+    // through a small buffer, so that the end of the file costs no larger string.
+    char spill[4096];
+    for (;;) {
+        const std::size_t used = content.size();
+        const std::size_t room = content.capacity() - used;
+        ssize_t got = 0;
+        int error = 0;
+        if (room > 0) {
+            content.resize(content.capacity());
+            got = Sys().Read(fd, content.data() + used, room);
+            error = got < 0 ? errno : 0;
+            content.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
+        } else {
+            got = Sys().Read(fd, spill, sizeof spill);
+            error = got < 0 ? errno : 0;
+            if (got > 0) {
+                content.append(spill, static_cast<std::size_t>(got));
+            }
+        }
+        if (got == 0) {
+            return 0;
+        }
+        if (got < 0 && error != EINTR) {
+            content.clear();
+            return error;
+        }
+    }
+}
+
 std::string TemporaryName()
 {
     static std::atomic<std::uint64_t> counter{0};

@@ -1,17 +1,30 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
-// What the move and the whole-file replacement share: one rule each for writing, for naming a
-// temporary file and for flushing a folder. Errors come back as errno values, 0 for success.
+// What the move and the whole-file replacement share: one rule each for writing, reading, naming
+// a temporary file, flushing a folder and telling two entries apart. Errors come back as errno
+// values, 0 for success.
 namespace sonikor::platform::posix {
 
 // Writes all of data, retrying short writes and interruptions; a write that makes no progress
 // counts as a full disk (ENOSPC).
 int WriteAll(int fd, std::string_view data) noexcept;
+
+// Reads from the descriptor's position to the end of the file into content (replacing what it
+// held), retrying interruptions; room for the whole file is taken at once, so the string holds
+// the file and nothing more. On a failure content is empty. May throw std::bad_alloc.
+int ReadAll(int fd, std::string& content);
+
+// Whether two entries are one file (the same device and inode).
+inline bool SameFile(const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A fresh hidden name, ".sonikor-" and 16 hex digits ".tmp": random, with a counter mixed in so
 // that no two names of one process are alike. The exclusive create or the no-replace rename that

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ int RealCloseRange(unsigned first, unsigned last, int flags)
 }
 
 constexpr Syscalls Real = {
-    RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::futimens,
+    RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::fchown, ::flock, ::futimens,
     ::stat, ::lstat, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
     ::faccessat,
     ::opendir, ::readdir, ::closedir, ::mkdir,

@@ -22,6 +22,8 @@ struct Syscalls {
     int (*Close)(int fd);
     int (*Fstat)(int fd, struct stat* info);
     int (*Fchmod)(int fd, mode_t mode);
+    int (*Fchown)(int fd, uid_t owner, gid_t group);
+    int (*Flock)(int fd, int operation);
     int (*Futimens)(int fd, const struct timespec times[2]);
     // Names.
     int (*Stat)(const char* path, struct stat* info);

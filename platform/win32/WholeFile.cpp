@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32/FileOps.h"
@@ -9,24 +10,184 @@
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
+namespace {
 
-bool ReplaceFileContents(const std::string& path, std::string_view content) noexcept
+// Reads from the handle's position to the end of the file, room for the whole file taken at once.
+bool ReadAll(HANDLE file, std::string& content)
 {
-    try {
-        const std::wstring target = win32::Widen(path);
-        std::wstring temporary;
-        win32::Handle file(win32::CreateTemporary(win32::Widen(FolderPart(path)), temporary));
-        if (!file.IsValid()) {
+    LARGE_INTEGER size {};
+    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            std::string().swap(content);
             return false;
         }
-        bool ok = win32::WriteAll(file.Get(), content) == 0 && ::FlushFileBuffers(file.Get());
-        ok = file.Close() && ok;
-        // Replacing is right for this one file: it is our own settings file, rewritten whole.
-        if (!ok || !::MoveFileExW(temporary.c_str(), target.c_str(),
+        if (got == 0) {
+            return true;
+        }
+        content.append(buffer.data(), got);
+    }
+}
+
+// The name of the lock that every update of one file takes: a digest of the file's full path in
+// upper case, as the file system compares names. The replacement renames another file over the
+// old one, which Windows refuses while the old one is open, so the lock can't live on the file.
+std::wstring LockName(const std::wstring& path)
+{
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            full = path;
+            break;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::uint64_t digest = 0xCBF29CE484222325u;  // FNV-1a
+    for (const wchar_t c : full) {
+        digest = (digest ^ static_cast<std::uint16_t>(c)) * 0x100000001B3u;
+    }
+    static constexpr wchar_t hex[] = L"0123456789abcdef";
+    std::wstring name = L"Local\\sonikor-update-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name.push_back(hex[(digest >> shift) & 0xF]);
+    }
+    return name;
+}
+
+// The path of the open file itself, links followed; empty when the system can't tell it.
+std::wstring FinalPath(HANDLE file)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return std::wstring();
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+
+std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+}  // namespace
+
+FileUpdate::~FileUpdate() { Release(); }
+
+void FileUpdate::Release() noexcept
+{
+    if (file != -1) {
+        ::CloseHandle(AsHandle(file));
+        file = -1;
+    }
+    if (created) {
+        // The empty file made by Open; the lock is still held, so it is nobody else's yet.
+        try {
+            WIN32_FILE_ATTRIBUTE_DATA data {};
+            const std::wstring wide = win32::Widen(target);
+            if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+                data.nFileSizeLow == 0) {
+                ::DeleteFileW(wide.c_str());
+            }
+        } catch (...) {
+        }
+        created = false;
+    }
+    if (lock != -1) {
+        ::ReleaseMutex(AsHandle(lock));
+        ::CloseHandle(AsHandle(lock));
+        lock = -1;
+    }
+}
+
+bool FileUpdate::Open(const std::string& path, std::string& content) noexcept
+{
+    content.clear();
+    if (lock != -1) {
+        return false;
+    }
+    try {
+        const std::wstring wide = win32::Widen(path);
+        const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, LockName(wide).c_str());
+        if (!mutex) {
+            return false;
+        }
+        lock = FromHandle(mutex);
+        // A copy of the program that ended while it held the lock leaves it abandoned: taken all the same.
+        const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            ::CloseHandle(mutex);
+            lock = -1;
+            return false;
+        }
+        // Opening for writing refuses a read-only file, whoever runs the program (the attribute is
+        // asked as well: wine run by root lets it be opened).
+        const HANDLE opened = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (opened == INVALID_HANDLE_VALUE) {
+            Release();
+            return false;
+        }
+        created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+        file = FromHandle(opened);
+        const std::wstring final = FinalPath(opened);
+        target = final.empty() ? path : win32::Narrow(final);
+        BY_HANDLE_FILE_INFORMATION info {};
+        if (::GetFileType(opened) != FILE_TYPE_DISK || !::GetFileInformationByHandle(opened, &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
+            !ReadAll(opened, content)) {
+            Release();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        Release();
+        std::string().swap(content);
+        return false;
+    }
+}
+
+bool FileUpdate::Replace(std::string_view content) noexcept
+{
+    if (lock == -1 || file == -1) {
+        return false;
+    }
+    try {
+        const std::wstring wideTarget = win32::Widen(target);
+        // Windows replaces no file that is open; the lock still keeps every other update out.
+        ::CloseHandle(AsHandle(file));
+        file = -1;
+        std::wstring temporary;
+        win32::Handle out(win32::CreateTemporary(win32::Widen(FolderPart(target)), temporary));
+        if (!out.IsValid()) {
+            return false;
+        }
+        bool ok = win32::WriteAll(out.Get(), content) == 0 && ::FlushFileBuffers(out.Get());
+        ok = out.Close() && ok;
+        // Replacing is right for this one file: it is the file locked and read, rewritten whole.
+        if (!ok || !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             ::DeleteFileW(temporary.c_str());
             return false;
         }
+        created = false;
         return true;
     } catch (...) {
         return false;
@@ -55,20 +216,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return false;
         }
-        std::vector<char> buffer(64 * 1024);
-        for (;;) {
-            DWORD got = 0;
-            if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                content.clear();
-                return false;
-            }
-            if (got == 0) {
-                return true;
-            }
-            content.append(buffer.data(), got);
-        }
+        return ReadAll(file.Get(), content);
     } catch (...) {
-        content.clear();
+        std::string().swap(content);
         return false;
     }
 }

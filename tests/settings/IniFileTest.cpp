@@ -205,6 +205,33 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineWhereItWas)
     }
 }
 
+TEST_F(IniFileTest, KeysWrittenTogetherGiveWhatWritingThemOneByOneGives)
+{
+    const std::string befores[] = {
+        "<none>", "", "[Opcje]\nA=1", "[opcje]\r\n b = 2 \r\n; c\r\n\r\n[Inne]\r\nA=x\r\n",
+        "\xEF\xBB\xBF[Inne]\nX=1", "[Opcje]\nC=3\n[Opcje]\nA=9\n", "x\n\n\n", "[Opcje]\nA=1\n   \n\t\n",
+        "[Opcje]\rA=1\r[Inne]\r", "[Opcje]\nA=a\nB=\" b \"\nc=\"'c'\"\n", "\n[Opcje]\n\0A=1\n  \0\n",
+    };
+    // The last names the first key again: its value counts, at the first one's place.
+    const std::vector<TIniFile::TKeyValue> values = {{"A", "a"}, {"B", " b "}, {"c", "'c'"}, {"a", "again"}};
+    const std::string together = dir / "together.ini";
+    for (const std::string& before : befores) {
+        SCOPED_TRACE(before);
+        std::remove(path.c_str());
+        std::remove(together.c_str());
+        if (before != "<none>") {
+            test::WriteFile(path, before);
+            test::WriteFile(together, before);
+        }
+        TIniFile oneByOne(path);
+        for (const TIniFile::TKeyValue& value : values) {
+            oneByOne.WriteString("Opcje", value.Key, value.Value);
+        }
+        TIniFile(together).WriteValues("Opcje", values);
+        EXPECT_EQ(test::ReadFile(together), test::ReadFile(path));
+    }
+}
+
 TEST_F(IniFileTest, WrittenValuesReadBackExactly)
 {
     const std::string values[] = {

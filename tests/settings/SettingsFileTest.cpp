@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include "platform/posix/Syscalls.h"
 #include "settings/IniFile.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -202,14 +204,40 @@ TEST_F(SettingsFileTest, SaveNeverWritesWszystkieWersjeAndLeavesItsLine)
     }
 }
 
-TEST_F(SettingsFileTest, SaveStopsAtTheFirstKeyThatFails)
+TEST_F(SettingsFileTest, AKeyThatCantBeWrittenStopsTheWholeSave)
 {
     TRenameOptions options;
     options.Klucz = "nowy";
     options.Artysta = "dwie\nlinie";
     options.Rok = "2001";
     ExpectWriteError([&] { SaveOptions(path, options); }, path);
-    EXPECT_EQ(test::ReadFile(path), "[Opcje]\nKlucz=nowy\nKatalog=\n");
+    EXPECT_FALSE(test::Exists(path));
+    test::WriteFile(path, "[Opcje]\r\nKlucz=stary\r\n");
+    ExpectWriteError([&] { SaveOptions(path, options); }, path);
+    EXPECT_EQ(test::ReadFile(path), "[Opcje]\r\nKlucz=stary\r\n");
+}
+
+TEST_F(SettingsFileTest, EachSaveReplacesTheFileOnceAndAnUnchangedOneNotAtAll)
+{
+    test::WriteFile(path, "[GlowneOkno]\nX1=5\n");
+    {
+        test::FailingCall<&Syscalls::Rename> renames(0, 0);
+        SaveOptions(path, Changed());
+        EXPECT_EQ(renames.Calls(), 1);
+    }
+    {
+        test::FailingCall<&Syscalls::Rename> renames(0, 0);
+        SaveWindowGeometry(path, TWindowGeometry{1, 2, 3, 4, 0, 5, 6, 7});
+        EXPECT_EQ(renames.Calls(), 1);
+    }
+    const std::string saved = test::ReadFile(path);
+    {
+        test::FailingCall<&Syscalls::Rename> renames(0, 0);
+        SaveOptions(path, Changed());
+        SaveWindowGeometry(path, TWindowGeometry{1, 2, 3, 4, 0, 5, 6, 7});
+        EXPECT_EQ(renames.Calls(), 0);
+    }
+    EXPECT_EQ(test::ReadFile(path), saved);
 }
 
 TEST_F(SettingsFileTest, SaveIntoMissingFolderFails)
@@ -279,18 +307,27 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole)
     };
     const std::string before = "[GlowneOkno]\r\nX1=5\r\n[Opcje]\r\nKlucz=stary\r\n";
     for (const SeamCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        test::WriteFile(path, before);
-        failingCall = 0;
-        Syscalls broken = RealSyscalls();
-        c.Break(broken);
-        {
-            platform::ScopedSyscalls seam(broken);
-            ExpectWriteError([&] { SaveOptions(path, Changed()); }, path);
-            ExpectWriteError([&] { SaveWindowGeometry(path, TWindowGeometry{}); }, path);
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (exists ? "" : ", no file yet"));
+            std::remove(path.c_str());
+            if (exists) {
+                test::WriteFile(path, before);
+            }
+            failingCall = 0;
+            Syscalls broken = RealSyscalls();
+            c.Break(broken);
+            {
+                platform::ScopedSyscalls seam(broken);
+                ExpectWriteError([&] { SaveOptions(path, Changed()); }, path);
+                ExpectWriteError([&] { SaveWindowGeometry(path, TWindowGeometry{}); }, path);
+            }
+            if (exists) {
+                EXPECT_EQ(test::ReadFile(path), before);
+                EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Sonikor.ini"});
+            } else {
+                EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{}) << "a failed first save left a file";
+            }
         }
-        EXPECT_EQ(test::ReadFile(path), before);
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Sonikor.ini"});
     }
 }
 

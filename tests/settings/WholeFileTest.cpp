@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/Syscalls.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace sonikor::platform {
 namespace {
+
+using platform::RealSyscalls;
+using platform::Syscalls;
 
 class WholeFileTest : public ::testing::Test {
 protected:
@@ -97,6 +104,60 @@ TEST_F(WholeFileTest, FailsWithoutItsFolderOrOverAFolder)
     EXPECT_FALSE(ReplaceFileContents(path, "x"));
     EXPECT_EQ(test::ReadFile(path + "/inside"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// Another copy of the program that finishes its save while this update waits for the lock: its
+// new file takes the name before the lock is granted on the old one.
+std::string* replacedBy = nullptr;
+std::string replacedPath;
+
+int FlockAfterAnotherSave(int fd, int operation)
+{
+    if (replacedBy) {
+        const std::string other = replacedPath + ".other";
+        test::WriteFile(other, *replacedBy);
+        ::rename(other.c_str(), replacedPath.c_str());
+        replacedBy = nullptr;
+    }
+    return RealSyscalls().Flock(fd, operation);
+}
+
+TEST_F(WholeFileTest, AnUpdateThatWaitedReadsTheFileThatTookTheName)
+{
+    test::WriteFile(path, "old");
+    std::string newer = "saved meanwhile";
+    replacedBy = &newer;
+    replacedPath = path;
+    Syscalls seam = RealSyscalls();
+    seam.Flock = FlockAfterAnotherSave;
+    ScopedSyscalls scoped(seam);
+    FileUpdate update;
+    std::string content;
+    ASSERT_TRUE(update.Open(path, content));
+    EXPECT_EQ(content, "saved meanwhile");
+    EXPECT_TRUE(update.Replace(content + " and now"));
+    EXPECT_EQ(test::ReadFile(path), "saved meanwhile and now");
+}
+
+TEST_F(WholeFileTest, AFileSystemWithoutLocksStillGetsItsUpdate)
+{
+    test::WriteFile(path, "old");
+    test::FailingCall<&Syscalls::Flock> noLocks(1, ENOLCK, true);
+    EXPECT_TRUE(ReplaceFileContents(path, "new"));
+    EXPECT_EQ(test::ReadFile(path), "new");
+}
+
+TEST_F(WholeFileTest, AMissingFileIsCreatedForTheUpdateAndGoesWithoutAReplacement)
+{
+    {
+        FileUpdate update;
+        std::string content = "stale";
+        ASSERT_TRUE(update.Open(path, content));
+        EXPECT_EQ(content, "");
+        EXPECT_TRUE(test::Exists(path));
+    }
+    EXPECT_FALSE(test::Exists(path));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0);
 }
 
 TEST(ExecutablePathTest, NamesThisProgram)

@@ -133,7 +133,12 @@ TEST_F(Folder, WholeFileReplacementLeavesNoTemporaryFile)
     EXPECT_TRUE(content.empty());
 
     ASSERT_TRUE(platform::ReplaceFileContents(path, "[Opcje]\r\nKlucz=%2\r\n"));
-    ASSERT_TRUE(platform::ReplaceFileContents(path, "[Opcje]\nKlucz=" + std::string(LakaMp3) + "\n"));
+    {
+        platform::FileUpdate update;
+        ASSERT_TRUE(update.Open(path, content));
+        EXPECT_EQ(content, "[Opcje]\r\nKlucz=%2\r\n");
+        ASSERT_TRUE(update.Replace("[Opcje]\nKlucz=" + std::string(LakaMp3) + "\n"));
+    }
     EXPECT_TRUE(platform::ReadWholeFile(path, content, exists));
     EXPECT_TRUE(exists);
     EXPECT_EQ(content, "[Opcje]\nKlucz=" + std::string(LakaMp3) + "\n");
@@ -163,6 +168,26 @@ TEST_F(Folder, SettingsStayBesideTheProgramEvenInItsInstalledFolder)
     test::WriteFile(dir / "plik", "x");
     EXPECT_FALSE(platform::CreatePrivateFolders(dir / "plik"));
     EXPECT_FALSE(platform::CreatePrivateFolders(dir / "plik\\a"));
+}
+
+TEST_F(Folder, AnUpdateRefusesAReadOnlyFileAndRemovesTheFileItCreatedForNothing)
+{
+    const std::string path = dir / "Sonikor.ini";
+    ASSERT_TRUE(platform::ReplaceFileContents(path, "old"));
+    ASSERT_TRUE(::SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(platform::ReplaceFileContents(path, "new"));
+    std::string content;
+    bool exists = false;
+    EXPECT_TRUE(platform::ReadWholeFile(path, content, exists));
+    EXPECT_EQ(content, "old");
+    ASSERT_TRUE(::SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(::DeleteFileW(Widen(path).c_str()));
+    {
+        platform::FileUpdate update;
+        EXPECT_TRUE(update.Open(path, content));
+        EXPECT_TRUE(platform::IsExistingFile(path));
+    }
+    EXPECT_EQ(test::Names(dir.Path()), std::vector<std::string>{});
 }
 
 TEST(ExecutablePath, NamesThisProgram)
