@@ -1,15 +1,25 @@
-// The settings file as a user's disk may hold it: garbage around the keys, a full disk, and
-// things in its place that are no regular file; and the readers on such things.
+// The settings file as a user's disk may hold it: garbage around the keys, a full disk, things
+// in its place that are no regular file, rights that forbid writing it, links, saves at the same
+// moment and a file of 100 MB; and the readers on such things.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "audio/MPEGaudio.h"
 #include "settings/IniFile.h"
@@ -20,7 +30,18 @@
 #include "workflow/AddingFiles.h"
 #include "workflow/NameSuggestion.h"
 
+extern char** environ;
+
 namespace fs = std::filesystem;
+
+#ifndef __has_feature
+#define __has_feature(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;  // it reserves terabytes: no address-space limit
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
 
 namespace sonikor {
 namespace {
@@ -166,6 +187,495 @@ TEST_F(NotARegularFile, TheSettingsLoadDefaultsAndASaveNeverReplacesIt)
             const std::vector<faults::Entry> before = faults::Listing(Temp.Path());
             EXPECT_THROW(SaveOptions(path, TRenameOptions{}), EIniFileException);
             EXPECT_EQ(faults::Listing(Temp.Path()), before);
+        }
+    }
+}
+
+
+// What a save in a child process came to: its exit status.
+constexpr int Saved = 0;
+constexpr int Refused = 1;       // "Unable to write to <path>"
+constexpr int OtherFailure = 2;  // any other message or exception
+
+int SaveAndTell(const std::function<void()>& save, const std::string& path)
+{
+    try {
+        save();
+        return Saved;
+    } catch (const EIniFileException& e) {
+        return e.what() == "Unable to write to " + path ? Refused : OtherFailure;
+    } catch (...) {
+        return OtherFailure;
+    }
+}
+
+// Who a save runs as.
+struct Saver {
+    const char* Name;
+    uid_t Uid;
+    gid_t Gid;
+};
+
+// A user and group number that no account has: an ordinary user for as long as a test needs one,
+// nothing to create or remove.
+uid_t UnusedId()
+{
+    for (uid_t id = 64123; id < 65500; ++id) {
+        if (!::getpwuid(id) && !::getgrgid(static_cast<gid_t>(id))) {
+            return id;
+        }
+    }
+    return 65534;
+}
+
+// Root and an ordinary user when run as root; else this process's own user alone.
+std::vector<Saver> Savers()
+{
+    if (::geteuid() != 0) {
+        return {{"this user", ::geteuid(), ::getegid()}};
+    }
+    const uid_t user = UnusedId();
+    return {{"root", 0, 0}, {"an ordinary user", user, static_cast<gid_t>(user)}};
+}
+
+// Runs body in a child process, as saver (when this process is root) and with its address space
+// limited to limit bytes (when not 0); the child's exit status, or -1 when a signal ended it.
+int InChild(const Saver* saver, rlim_t limit, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (saver && ::geteuid() == 0 && saver->Uid != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(saver->Gid, saver->Gid, saver->Gid) != 0 ||
+             ::setresuid(saver->Uid, saver->Uid, saver->Uid) != 0)) {
+            ::_exit(100);
+        }
+        const rlimit bytes{limit, limit};
+        if (limit != 0 && ::setrlimit(RLIMIT_AS, &bytes) != 0) {
+            ::_exit(101);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What must stay as it was when a save is refused: the entry itself, not only its bytes.
+struct FileState {
+    ino_t Inode = 0;
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    mode_t Mode = 0;
+    nlink_t Links = 0;
+    std::string Bytes;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    return {info.st_ino, info.st_uid, info.st_gid, info.st_mode, info.st_nlink,
+            S_ISREG(info.st_mode) ? test::ReadFile(path) : std::string()};
+}
+
+// The bytes a save of these options gives a file that held before.
+std::string AfterSaves(const std::string& before, const std::vector<std::function<void(const std::string&)>>& saves)
+{
+    test::TempDir scratch;
+    const std::string ini = scratch / "Sonikor.ini";
+    if (!before.empty()) {
+        test::WriteFile(ini, before);
+    }
+    for (const auto& save : saves) {
+        save(ini);
+    }
+    return test::ReadFile(ini);
+}
+
+std::function<void(const std::string&)> OptionsSave(const TRenameOptions& options)
+{
+    return [options](const std::string& ini) { SaveOptions(ini, options); };
+}
+
+std::function<void(const std::string&)> GeometrySave(const TWindowGeometry& geometry)
+{
+    return [geometry](const std::string& ini) { SaveWindowGeometry(ini, geometry); };
+}
+
+struct RightsCase {
+    const char* Name;
+    bool OwnedBySaver;  // else by another: an ordinary user for root, root for an ordinary user
+    mode_t Mode;
+    bool AlreadySaved;  // the file holds what the save writes: the save would change nothing
+    int AsRoot;
+    int AsUser;
+};
+
+TEST(SettingsFaults, AFileTheUserMayNotWriteIsRefusedAndAWrittenOneKeepsItsOwnerAndMode)
+{
+    const RightsCase cases[] = {
+        {"read-only", true, 0444, false, Refused, Refused},
+        {"read-only, the save would change nothing", true, 0444, true, Refused, Refused},
+        {"another's, only readable", false, 0644, false, Saved, Refused},
+        {"another's, only readable, the save would change nothing", false, 0644, true, Saved, Refused},
+        {"another's, read-only", false, 0444, false, Refused, Refused},
+        {"own, private", true, 0600, false, Saved, Saved},
+        {"own, readable by the group", true, 0640, false, Saved, Saved},
+    };
+    const std::string old = "; mine\n[Opcje]\nKlucz=%2 (%1)\n";
+    const std::string saved = AfterSaves(old, {OptionsSave(TRenameOptions{})});
+    const uid_t user = UnusedId();
+    for (const Saver& saver : Savers()) {
+        for (const RightsCase& c : cases) {
+            SCOPED_TRACE(std::string(saver.Name) + ", " + c.Name);
+            const bool root = saver.Uid == 0;
+            if (!c.OwnedBySaver && ::geteuid() != 0) {
+                continue;  // only root can give a file to another
+            }
+            test::TempDir temp;
+            ASSERT_EQ(::chmod(temp.Path().c_str(), 0711), 0);
+            const std::string folder = temp / "program";
+            const std::string ini = folder + "/Sonikor.ini";
+            test::WriteFile(ini, c.AlreadySaved ? saved : old);
+            const uid_t owner = c.OwnedBySaver ? saver.Uid : (root ? user : 0);
+            ASSERT_EQ(::chown(folder.c_str(), saver.Uid, saver.Gid), 0);
+            ASSERT_EQ(::chown(ini.c_str(), owner, static_cast<gid_t>(owner)), 0);
+            ASSERT_EQ(::chmod(ini.c_str(), c.Mode), 0);
+            const FileState before = StateOf(ini);
+            const std::vector<faults::Entry> listing = faults::Listing(folder);
+
+            const int status = InChild(&saver, 0, [&] {
+                return SaveAndTell([&] { SaveOptions(ini, TRenameOptions{}); }, ini);
+            });
+            EXPECT_EQ(status, root ? c.AsRoot : c.AsUser);
+            if (status != (root ? c.AsRoot : c.AsUser)) {
+                continue;
+            }
+            const FileState after = StateOf(ini);
+            if (status == Refused) {
+                EXPECT_EQ(after, before) << "a refused save changed the file";
+                EXPECT_EQ(faults::Listing(folder), listing) << faults::Describe(faults::Listing(folder));
+            } else {
+                EXPECT_EQ(after.Bytes, saved);
+                EXPECT_EQ(after.Uid, before.Uid) << "the owner changed";
+                EXPECT_EQ(after.Gid, before.Gid) << "the group changed";
+                EXPECT_EQ(after.Mode, before.Mode) << "the mode changed";
+                EXPECT_EQ(faults::Temporaries(faults::Listing(folder)), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+struct LinkCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links;  // name and target, "@" for the folder
+    std::string Target;  // the file the links lead to
+    bool TargetExists;
+    mode_t TargetMode;
+    int Expected;
+};
+
+TEST(SettingsFaults, ALinkIsWrittenThroughToItsTargetReplacedInTheTargetsFolder)
+{
+    const LinkCase cases[] = {
+        {"dangling", {{"Sonikor.ini", "real/Sonikor.ini"}}, "real/Sonikor.ini", false, 0, Saved},
+        {"to a file in another folder", {{"Sonikor.ini", "@/real/conf.ini"}}, "real/conf.ini", true, 0640, Saved},
+        {"a chain whose last link dangles",
+         {{"Sonikor.ini", "a.lnk"}, {"a.lnk", "real/b.lnk"}, {"real/b.lnk", "c.ini"}}, "real/c.ini", false, 0, Saved},
+        {"to a read-only file", {{"Sonikor.ini", "real/conf.ini"}}, "real/conf.ini", true, 0444, Refused},
+        {"into a missing folder", {{"Sonikor.ini", "nowhere/Sonikor.ini"}}, "nowhere/Sonikor.ini", false, 0, Refused},
+        {"a loop", {{"Sonikor.ini", "loop.lnk"}, {"loop.lnk", "Sonikor.ini"}}, "", false, 0, Refused},
+    };
+    const std::string old = "[Opcje]\nKlucz=%2\n";
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TempDir temp;
+        fs::create_directory(temp / "real");
+        for (const auto& [name, target] : c.Links) {
+            const std::string text = target.starts_with('@') ? temp.Path() + target.substr(1) : target;
+            fs::create_symlink(text, temp / name);
+        }
+        if (c.TargetExists) {
+            test::WriteFile(temp / c.Target, old);
+            ASSERT_EQ(::chmod((temp / c.Target).c_str(), c.TargetMode), 0);
+        }
+        const std::vector<faults::Entry> before = faults::Listing(temp.Path());
+        const FileState targetBefore = StateOf(temp / c.Target);
+
+        const std::string ini = temp / "Sonikor.ini";
+        const int status = SaveAndTell([&] { SaveOptions(ini, TRenameOptions{}); }, ini);
+        EXPECT_EQ(status, c.Expected);
+        if (status != c.Expected) {
+            continue;
+        }
+        const std::vector<faults::Entry> after = faults::Listing(temp.Path());
+        if (c.Expected == Refused) {
+            EXPECT_EQ(after, before) << faults::Describe(after);
+            continue;
+        }
+        std::vector<faults::Entry> expected = before;
+        std::erase_if(expected, [&](const faults::Entry& e) { return e.RelativePath == c.Target; });
+        const std::string saved = AfterSaves(c.TargetExists ? old : "", {OptionsSave(TRenameOptions{})});
+        expected.push_back({c.Target, 'f', saved.size(), faults::FileDigest(temp / c.Target)});
+        std::sort(expected.begin(), expected.end(),
+                  [](const faults::Entry& a, const faults::Entry& b) { return a.RelativePath < b.RelativePath; });
+        EXPECT_EQ(after, expected) << "every link stays as it was, the target alone changes\n" << faults::Describe(after);
+        const FileState target = StateOf(temp / c.Target);
+        EXPECT_EQ(target.Bytes, saved);
+        if (c.TargetExists) {
+            EXPECT_NE(target.Inode, targetBefore.Inode) << "rewritten in place, not replaced";
+            EXPECT_EQ(target.Mode, targetBefore.Mode);
+        }
+    }
+}
+
+TEST(SettingsFaults, AFileWithTwoNamesGetsTheNewContentUnderTheNameSavedOnly)
+{
+    test::TempDir temp;
+    const std::string ini = temp / "Sonikor.ini";
+    const std::string other = temp / "copy.ini";
+    const std::string old = "[Opcje]\nKlucz=%2\n";
+    test::WriteFile(other, old);
+    ASSERT_EQ(::link(other.c_str(), ini.c_str()), 0);
+    SaveOptions(ini, TRenameOptions{});
+    EXPECT_EQ(test::ReadFile(ini), AfterSaves(old, {OptionsSave(TRenameOptions{})}));
+    EXPECT_EQ(StateOf(ini).Links, 1u);
+    EXPECT_EQ(test::ReadFile(other), old) << "the other name keeps the old content, whole";
+    EXPECT_EQ(StateOf(other).Links, 1u);
+}
+
+// Two option saves that differ in every key, and the window's geometry, all at once.
+TRenameOptions SaveA()
+{
+    TRenameOptions o;
+    o.Klucz = "A %1";
+    o.Katalog = "/a";
+    o.Artysta = "Aa";
+    o.Tytul = "At";
+    o.Album = "Al";
+    o.NrSciezki = "1";
+    o.Rok = "2001";
+    o.Gatunek = "Ag";
+    o.Podkatalogi = true;
+    o.TenSam = false;
+    return o;
+}
+
+TRenameOptions SaveB()
+{
+    TRenameOptions o;
+    o.Klucz = "B %2";
+    o.Katalog = "/b";
+    o.Artysta = "Ba";
+    o.Tytul = "Bt";
+    o.Album = "Bl";
+    o.NrSciezki = "2";
+    o.Rok = "2002";
+    o.Gatunek = "Bg";
+    o.Podkatalogi = false;
+    o.TenSam = true;
+    return o;
+}
+
+enum class Writers { Processes, Threads };
+
+// Runs the saves at the same moment, each in its own process or thread; whether each succeeded.
+bool AllAtOnce(Writers writers, const std::vector<std::function<void()>>& saves)
+{
+    if (writers == Writers::Threads) {
+        std::atomic<bool> go{false};
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (const auto& save : saves) {
+            threads.emplace_back([&go, &failed, &save] {
+                while (!go) {
+                }
+                try {
+                    save();
+                } catch (...) {
+                    ++failed;
+                }
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        return failed == 0;
+    }
+    int gate[2];
+    if (::pipe(gate) != 0) {
+        return false;
+    }
+    std::vector<pid_t> children;
+    for (const auto& save : saves) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(gate[1]);
+            char byte = 0;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {  // the gate opens when the parent closes it
+            }
+            try {
+                save();
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    bool ok = true;
+    for (const pid_t pid : children) {
+        int status = 0;
+        while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ok = ok && pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+TEST(SettingsFaults, SavesAtTheSameMomentNeitherMixNorLoseOne)
+{
+    const std::string start = "[Opcje]\nKlucz=before\n";
+    for (const Writers writers : {Writers::Processes, Writers::Threads}) {
+        SCOPED_TRACE(writers == Writers::Processes ? "processes" : "threads");
+        test::TempDir temp;
+        const std::string ini = temp / "Sonikor.ini";
+        std::vector<std::string> badRounds;
+        for (int round = 0; round < 50; ++round) {
+            const TWindowGeometry geometry{round, 640 + round, 2 * round, 370 + round, round % 3, 100, 101, 102};
+            // Whichever order the three saves took, the file is one of these.
+            const std::vector<std::string> possible = {
+                AfterSaves(start, {OptionsSave(SaveA()), GeometrySave(geometry)}),
+                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveA())}),
+                AfterSaves(start, {OptionsSave(SaveB()), GeometrySave(geometry)}),
+                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveB())}),
+            };
+            test::WriteFile(ini, start);
+            const bool saved = AllAtOnce(writers, {[&] { SaveOptions(ini, SaveA()); },
+                                                   [&] { SaveOptions(ini, SaveB()); },
+                                                   [&] { SaveWindowGeometry(ini, geometry); }});
+            const std::string after = test::ReadFile(ini);
+            if (!saved || std::find(possible.begin(), possible.end(), after) == possible.end()) {
+                badRounds.push_back("round " + std::to_string(round) + (saved ? "" : " (a save failed)") + ":\n" + after);
+            }
+        }
+        EXPECT_EQ(faults::Temporaries(faults::Listing(temp.Path())), std::vector<std::string>{});
+        EXPECT_TRUE(badRounds.empty()) << badRounds.size() << " of 50 rounds lost a save or mixed two; the first:\n"
+                                       << badRounds.front();
+    }
+}
+
+TEST(SettingsFaults, ASaveThatDoesntFitWritesNoneOfItsKeys)
+{
+    test::TempDir temp;
+    std::string why;
+    const auto mount = faults::MountTmpfs(temp.Path(), 96 << 10, why);
+    if (!mount) {
+        GTEST_SKIP() << why;
+    }
+    // Every key but the last but two fits beside the old file; that one doesn't.
+    const std::string ini = temp / "Sonikor.ini";
+    const std::string old = "[Opcje]\nKlucz=%1\n;" + std::string(40 << 10, 'x') + "\n";
+    test::WriteFile(ini, old);
+    const std::vector<faults::Entry> before = faults::Listing(temp.Path());
+    TRenameOptions options;
+    options.Klucz = "%2";
+    options.Gatunek = std::string(20 << 10, 'g');
+    EXPECT_EQ(SaveAndTell([&] { SaveOptions(ini, options); }, ini), Refused);
+    EXPECT_TRUE(test::ReadFile(ini) == old) << "a key of the failed save was written";
+    EXPECT_EQ(faults::Listing(temp.Path()), before) << faults::Describe(faults::Listing(temp.Path()));
+}
+
+// The size of this process's address space, in bytes.
+rlim_t AddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+        }
+    }
+    return 0;
+}
+
+constexpr std::size_t HundredMegabytes = 100u << 20;
+
+TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
+{
+    if (UnderAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    }
+    test::TempDir temp;
+    const std::string ini = temp / "Sonikor.ini";
+    const std::string blank(HundredMegabytes, '\n');
+    test::WriteFile(ini, blank);
+    const TWindowGeometry geometry{-8, 1928, -8, 1048, 2, 250, 180, 90};
+    // What the window and the options dialog do in a run: read both sections, save both. Reading
+    // costs the file's size, a save twice that: the file as read and the file as written.
+    const rlim_t limit = AddressSpace() + 2 * HundredMegabytes + (32u << 20);
+    const int status = InChild(nullptr, limit, [&] {
+        try {
+            TRenameOptions options;
+            LoadOptions(ini, options);
+            if (LoadWindowGeometry(ini, 1, 2) != TWindowGeometry{1, 641, 2, 372, 0, 197, 197, 197} ||
+                options != TRenameOptions{}) {
+                return 3;
+            }
+            SaveOptions(ini, SaveA());
+            SaveWindowGeometry(ini, geometry);
+            LoadOptions(ini, options);
+            return options == SaveA() && LoadWindowGeometry(ini, 1, 2) == geometry ? 0 : 4;
+        } catch (const std::bad_alloc&) {
+            return 5;
+        } catch (...) {
+            return 6;
+        }
+    });
+    EXPECT_EQ(status, 0) << "3, 4: wrong values; 5: out of memory; 6: another exception; -1: a signal";
+    const std::string tail = AfterSaves("", {OptionsSave(SaveA()), GeometrySave(geometry)});
+    std::ifstream file(ini, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<std::size_t>(file.tellg()), HundredMegabytes + tail.size());
+}
+
+TEST(SettingsFaults, TheCompanionEndsNormallyUnderAnyMemoryLimitWithAHundredMegabytesOfBlankLines)
+{
+    if (UnderAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    }
+    test::TempDir temp;
+    const std::string ini = temp / "Sonikor.ini";
+    test::WriteFile(ini, std::string(HundredMegabytes, '\n'));
+    test::WriteFile(temp / "song.mp3", "no tag, no audio");
+    const std::string out = temp / "out";
+    const std::string err = temp / "err";
+    // From too little to read the file to room for it: never an abort, and a message when it stops.
+    for (const rlim_t megabytes : {16u, 64u, 160u, 1024u}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const int status = InChild(nullptr, 0, [&] {
+            const rlimit bytes{megabytes << 20, megabytes << 20};
+            const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+                ::setrlimit(RLIMIT_AS, &bytes) != 0) {
+                return 126;
+            }
+            ::execl(SONIKOR_CLI, SONIKOR_CLI, "suggest", "--settings", ini.c_str(), (temp / "song.mp3").c_str(),
+                    static_cast<char*>(nullptr));
+            return 127;
+        });
+        ASSERT_NE(status, -1) << "ended by a signal";
+        if (status == 0) {
+            EXPECT_EQ(test::ReadFile(out), "song -> song\n");
+        } else {
+            EXPECT_EQ(test::ReadFile(err).rfind("sonikor-cli: ", 0), 0u) << status << ": " << test::ReadFile(err);
         }
     }
 }
