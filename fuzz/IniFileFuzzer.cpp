@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "fuzz/MemoryFile.h"
 #include "platform/AnsiText.h"
@@ -41,14 +42,17 @@ void CheckValue(const std::string& value, bool contentIsUtf8)
 // meets an object already destroyed.
 char WritableFolder[] = "/dev/shm/sonikor-fuzz-ini-XXXXXX";
 char WritableFile[sizeof WritableFolder + 16] = {};
+char SecondFile[sizeof WritableFolder + 16] = {};
 
 void RemoveWritable()
 {
     ::unlink(WritableFile);
+    ::unlink(SecondFile);
     ::rmdir(WritableFolder);
 }
 
-const char* WritablePath()
+// Two files in the folder: "Sonikor.ini", and "Second.ini" for a write to compare with.
+const char* WritablePath(bool second = false)
 {
     if (WritableFile[0] == '\0') {
         if (!::mkdtemp(WritableFolder)) {
@@ -56,9 +60,26 @@ const char* WritablePath()
             std::abort();
         }
         std::snprintf(WritableFile, sizeof WritableFile, "%s/Sonikor.ini", WritableFolder);
+        std::snprintf(SecondFile, sizeof SecondFile, "%s/Second.ini", WritableFolder);
         std::atexit(RemoveWritable);
     }
-    return WritableFile;
+    return second ? SecondFile : WritableFile;
+}
+
+std::string ReadContent(const std::string& path)
+{
+    std::string content;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        return content;
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        content.append(buffer, got);
+    }
+    std::fclose(in);
+    return content;
 }
 
 void WriteContent(const std::string& path, const std::string& content)
@@ -72,7 +93,8 @@ void WriteContent(const std::string& path, const std::string& content)
 }  // namespace
 
 // The input: a section, a key and a value to write, then the file's content. Every read call on
-// the content, the options and geometry loads, and a write that must read back.
+// the content, the options and geometry loads, keys written together and one by one, and a write
+// that must read back.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static fuzz::MemoryFile file;
@@ -100,7 +122,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)LoadWindowGeometry(file.Path(), 10, 20);
 
+    // Keys written together give what writing them one after another gives; a refused key stops
+    // the whole write before anything is written.
     const std::string path = WritablePath();
+    const std::string together = WritablePath(true);
+    WriteContent(path, content);
+    WriteContent(together, content);
+    const std::vector<TIniFile::TKeyValue> values = {{key, value}, {"Klucz", "%2"}, {key, "again"}};
+    bool oneByOne = true;
+    try {
+        TIniFile ini(path);
+        for (const TIniFile::TKeyValue& write : values) {
+            ini.WriteString(section, write.Key, write.Value);
+        }
+    } catch (const EIniFileException&) {
+        oneByOne = false;
+    }
+    bool atOnce = true;
+    try {
+        TIniFile(together).WriteValues(section, values);
+    } catch (const EIniFileException&) {
+        atOnce = false;
+    }
+    fuzz::Require(atOnce == oneByOne, "the same keys are refused together and one by one");
+    fuzz::Require(atOnce ? ReadContent(together) == ReadContent(path) : ReadContent(together) == content,
+                  "keys written together give what they give one by one, a refused write changes nothing");
+
     WriteContent(path, content);
     TIniFile target(path);
     const std::string otherBefore = target.ReadString("Opcje", "Klucz", "-");

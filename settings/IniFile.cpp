@@ -292,6 +292,11 @@ bool WithValues(std::string_view all, std::string_view section, std::span<const 
     }
 
     const std::string eol = LineEnding(all);
+    // New key lines go after the section's last non-blank line, a new section at the end. A line
+    // that ends in a lone CR right before an LF would take that LF into its own ending, and the
+    // line the LF ended would be lost: such a new line ends in CRLF.
+    const std::size_t insertAt = header ? lastFilled.Next : all.size();
+    const std::string addedEol = eol == "\r" && insertAt < all.size() && all[insertAt] == '\n' ? "\r\n" : eol;
     std::vector<TEdit> edits;
     std::string added;  // the lines of the keys the section doesn't have yet
     for (std::size_t k = 0; k < writes.size(); ++k) {
@@ -306,16 +311,15 @@ bool WithValues(std::string_view all, std::string_view section, std::span<const 
             added += write.Key;
             added += '=';
             added += Encode(write.Value);
-            added += eol;
+            added += addedEol;
         }
     }
     if (!added.empty()) {
         TEdit insert;
+        insert.Begin = insertAt;
         if (header) {
-            insert.Begin = lastFilled.Next;
             insert.Text = (lastFilled.Next == lastFilled.End ? eol : std::string()) + added;
         } else {
-            insert.Begin = all.size();
             if (all.size() > ContentStart(all)) {
                 // The file's last line: the last one seen, or blank lines after it.
                 const bool lastIsSeen = lastSeen && lastSeen->Next == all.size();
@@ -334,7 +338,9 @@ bool WithValues(std::string_view all, std::string_view section, std::span<const 
     if (edits.empty()) {
         return false;
     }
-    // Replaced key lines lie before the section's last non-blank line, so the edits are in order.
+    // In the order of the file: the keys come in the caller's order, the new lines go after the
+    // section's last non-blank line, behind every key line of it.
+    std::stable_sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.Begin < b.Begin; });
     std::size_t growth = 0;
     for (const TEdit& edit : edits) {
         growth += edit.Text.size();

@@ -24,7 +24,8 @@ public:
 // Writing keeps every other line, byte for byte, where it was: a key's value is replaced in place
 // under the key's existing spelling, a new key goes after the last non-blank line of its section,
 // a new section at the end of the file after a blank line. New lines take the file's line ending
-// (LF for a new file). A value that reading would change (blanks at its ends, or wholly quoted) is
+// (LF for a new file); where that is a lone CR and an LF follows, CRLF, so that the line the LF
+// ends stays a line of its own. A value that reading would change (blanks at its ends, or wholly quoted) is
 // written inside double quotes, so it reads back exactly.
 //
 // The object holds the file's bytes and nothing per line: a file costs its own size in memory to

@@ -180,6 +180,9 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineWhereItWas)
         {"CRLF kept on a new key", "[Opcje]\r\nA=1\r\n", "Opcje", "K", "v", "[Opcje]\r\nA=1\r\nK=v\r\n"},
         {"CRLF kept in place", "[Opcje]\r\nK=1\r\nA=1\r\n", "Opcje", "K", "v", "[Opcje]\r\nK=v\r\nA=1\r\n"},
         {"CRLF kept on a new section", "[Inne]\r\n", "Opcje", "K", "v", "[Inne]\r\n\r\n[Opcje]\r\nK=v\r\n"},
+        {"lone CR kept on a new key", "[Opcje]\rA=1\r[Inne]\r", "Opcje", "K", "v", "[Opcje]\rA=1\rK=v\r[Inne]\r"},
+        {"a lone CR never takes the next line's LF", "[Opcje]\rA=1\n\n[Inne]\r", "Opcje", "K", "v",
+         "[Opcje]\rA=1\nK=v\r\n\n[Inne]\r"},
         {"byte-order mark kept", "\xEF\xBB\xBF[Opcje]\nK=1\n", "Opcje", "K", "v", "\xEF\xBB\xBF[Opcje]\nK=v\n"},
         {"byte-order mark alone", "\xEF\xBB\xBF", "Opcje", "K", "v", "\xEF\xBB\xBF[Opcje]\nK=v\n"},
         {"first duplicate key written", "[Opcje]\nK=1\nK=2\n", "Opcje", "K", "v", "[Opcje]\nK=v\nK=2\n"},
@@ -211,6 +214,7 @@ TEST_F(IniFileTest, KeysWrittenTogetherGiveWhatWritingThemOneByOneGives)
         "<none>", "", "[Opcje]\nA=1", "[opcje]\r\n b = 2 \r\n; c\r\n\r\n[Inne]\r\nA=x\r\n",
         "\xEF\xBB\xBF[Inne]\nX=1", "[Opcje]\nC=3\n[Opcje]\nA=9\n", "x\n\n\n", "[Opcje]\nA=1\n   \n\t\n",
         "[Opcje]\rA=1\r[Inne]\r", "[Opcje]\nA=a\nB=\" b \"\nc=\"'c'\"\n", "\n[Opcje]\n\0A=1\n  \0\n",
+        "[Opcje]\nc=3\nX=0\nb=2\nA=1", "[Opcje]\nc=3\n\n[Inne]\nA=1\n", "[Opcje]\rA=1\n\n#\n",
     };
     // The last names the first key again: its value counts, at the first one's place.
     const std::vector<TIniFile::TKeyValue> values = {{"A", "a"}, {"B", " b "}, {"c", "'c'"}, {"a", "again"}};
