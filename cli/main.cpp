@@ -1,5 +1,6 @@
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ int wmain(int argc, wchar_t** argv)
     int status = 2;
     try {
         status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);
+    } catch (const std::bad_alloc&) {
+        err << "sonikor-cli: out of memory\n";
     } catch (const std::exception& error) {
         err << "sonikor-cli: " << error.what() << "\n";
     } catch (...) {
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
         const int status = sonikor::cli::RunCli(args, std::cout, std::cerr);
         std::cout.flush();
         return status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "sonikor-cli: out of memory\n";
     } catch (const std::exception& error) {
         std::cerr << "sonikor-cli: " << error.what() << "\n";
     } catch (...) {

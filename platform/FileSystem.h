@@ -94,8 +94,9 @@ inline bool ReplaceFileContents(const std::string& path, std::string_view conten
 }
 
 // Reads the whole file into content; false when it can't be opened or read. A missing file is
-// reported through exists = false (and a true result with empty content).
-bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) noexcept;
+// reported through exists = false (and a true result with empty content). Throws std::bad_alloc,
+// with the file closed, when there is no memory to hold it: that is no unreadable file.
+bool ReadWholeFile(const std::string& path, std::string& content, bool& exists);
 
 // The full path of the running program's executable file.
 std::string ExecutablePath();

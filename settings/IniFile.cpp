@@ -454,7 +454,11 @@ void TIniFile::WriteValues(std::string_view section, std::span<const TKeyValue> 
     if (!written) {
         std::string().swap(current);
         std::string().swap(updated);
-        Load();
+        try {
+            Load();
+        } catch (const std::bad_alloc&) {
+            // This object reads as empty; the write error is what the caller must learn.
+        }
         throw EIniFileException(fileName);
     }
     content = updated.empty() ? std::move(current) : std::move(updated);

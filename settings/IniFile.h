@@ -40,7 +40,8 @@ public:
         std::string Value;
     };
 
-    // Reads the file; a missing or unreadable file reads as empty.
+    // Reads the file; a missing or unreadable file reads as empty. Throws std::bad_alloc when
+    // there is no memory to hold the file: that gives no defaults in its place.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName; }

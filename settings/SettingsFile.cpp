@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include <array>
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -81,6 +82,18 @@ void CreateUserSettingsFolder(const std::string& iniPath)
     }
 }
 
+// Writes one section's keys as one update. The file is read afresh under the update's lock; a
+// save that finds no memory for the file is a failed save, never an escaping exception (the
+// window saves its geometry while it is destroyed).
+void WriteSection(const std::string& iniPath, std::string_view section, const std::vector<TIniFile::TKeyValue>& values)
+{
+    try {
+        TIniFile(iniPath).WriteValues(section, values);
+    } catch (const std::bad_alloc&) {
+        throw EIniFileException(iniPath);
+    }
+}
+
 }  // namespace
 
 std::string SettingsFilePath()
@@ -129,7 +142,7 @@ void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
             values.push_back({entry.Key, TIniFile::BoolText(options.*std::get<bool TRenameOptions::*>(entry.Field))});
         }
     }
-    TIniFile(iniPath).WriteValues(OptionsSection, values);
+    WriteSection(iniPath, OptionsSection, values);
 }
 
 TWindowGeometry LoadWindowGeometry(const std::string& iniPath, std::int32_t defaultX1, std::int32_t defaultY1)
@@ -154,7 +167,7 @@ void SaveWindowGeometry(const std::string& iniPath, const TWindowGeometry& geome
     for (const GeometryKey& entry : GeometryKeys) {
         values.push_back({entry.Key, TIniFile::IntegerText(geometry.*entry.Field)});
     }
-    TIniFile(iniPath).WriteValues(GeometrySection, values);
+    WriteSection(iniPath, GeometrySection, values);
 }
 
 }  // namespace sonikor

@@ -19,7 +19,8 @@ std::string SettingsFilePath();
 std::string SettingsFilePathOf(const std::string& programPath, const std::string& installedFolder);
 
 // Reads section Opcje into options (the ten keys, then WszystkieWersje); what the file doesn't
-// hold gets its default.
+// hold gets its default. Throws std::bad_alloc when there is no memory to hold the file (as does
+// LoadWindowGeometry), rather than give defaults in its place.
 void LoadOptions(const std::string& iniPath, TRenameOptions& options);
 // Writes all ten keys of section Opcje in their order, never WszystkieWersje, as one update of the
 // file; throws EIniFileException when that fails, with none of the keys written. This save and

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -183,7 +184,7 @@ bool FileUpdate::Replace(std::string_view content) noexcept
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) noexcept
+bool ReadWholeFile(const std::string& path, std::string& content, bool& exists)
 {
     content.clear();
     exists = false;
@@ -198,15 +199,19 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
     }
     exists = true;
     bool ok = false;
+    bool noMemory = false;
     try {
         struct stat st {};
         ok = Sys().Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && posix::ReadAll(fd, content) == 0;
-    } catch (...) {
-        ok = false;
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
     }
     Sys().Close(fd);
     if (!ok) {
         std::string().swap(content);
+    }
+    if (noMemory) {
+        throw std::bad_alloc();
     }
     return ok;
 }

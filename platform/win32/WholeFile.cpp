@@ -194,32 +194,33 @@ bool FileUpdate::Replace(std::string_view content) noexcept
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) noexcept
+bool ReadWholeFile(const std::string& path, std::string& content, bool& exists)
 {
     content.clear();
     exists = false;
-    try {
-        win32::Handle file(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid()) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-                return true;
-            }
-            exists = true;
-            return false;
+    const std::wstring wide = win32::Widen(path);
+    win32::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return true;
         }
         exists = true;
-        BY_HANDLE_FILE_INFORMATION info {};
-        if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return false;
-        }
+        return false;
+    }
+    exists = true;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    try {
         return ReadAll(file.Get(), content);
     } catch (...) {
         std::string().swap(content);
-        return false;
+        file.Close();
+        throw;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
+#include "tests/workflow/Mp3Builder.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/NameSuggestion.h"
 
@@ -645,18 +646,19 @@ TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
     EXPECT_EQ(static_cast<std::size_t>(file.tellg()), HundredMegabytes + tail.size());
 }
 
-TEST(SettingsFaults, TheCompanionEndsNormallyUnderAnyMemoryLimitWithAHundredMegabytesOfBlankLines)
+TEST(SettingsFaults, TheCompanionUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemoryLimit)
 {
     if (UnderAddressSanitizer) {
         GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
     }
     test::TempDir temp;
     const std::string ini = temp / "Sonikor.ini";
-    test::WriteFile(ini, std::string(HundredMegabytes, '\n'));
-    test::WriteFile(temp / "song.mp3", "no tag, no audio");
+    test::WriteFile(ini, "[Opcje]\nKlucz=%2 (%1)\n" + std::string(HundredMegabytes, '\n'));
+    test::WriteFile(temp / "song.mp3", test::TaggedMp3("Band", "Song"));
     const std::string out = temp / "out";
     const std::string err = temp / "err";
-    // From too little to read the file to room for it: never an abort, and a message when it stops.
+    // From too little to hold the file to room for it: never an abort, and never the defaults in
+    // place of the file's key; a message when it stops.
     for (const rlim_t megabytes : {16u, 64u, 160u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         const int status = InChild(nullptr, 0, [&] {
@@ -673,12 +675,69 @@ TEST(SettingsFaults, TheCompanionEndsNormallyUnderAnyMemoryLimitWithAHundredMega
         });
         ASSERT_NE(status, -1) << "ended by a signal";
         if (status == 0) {
-            EXPECT_EQ(test::ReadFile(out), "song -> song\n");
+            EXPECT_EQ(test::ReadFile(out), "song -> Song (Band)\n");
         } else {
-            EXPECT_EQ(test::ReadFile(err).rfind("sonikor-cli: ", 0), 0u) << status << ": " << test::ReadFile(err);
+            EXPECT_EQ(test::ReadFile(err), "sonikor-cli: out of memory\n") << status;
         }
     }
 }
+
+#if defined(SONIKOR_WINDOW) && defined(SONIKOR_WINDOW_CLOSER)
+// The window itself, started beside a settings file of 100 MB, closed by a Qt plugin as the window
+// system closes it; the plugin reports every message box and answers it.
+TEST(SettingsFaults, TheWindowUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemoryLimit)
+{
+    if (UnderAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    }
+    test::TempDir temp;
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    const std::string program = temp / "program/sonikor";
+    fs::create_directories(temp / "program");
+    fs::create_directories(temp / "plugins/generic");
+    fs::create_directories(temp / "run");
+    fs::copy_file(SONIKOR_WINDOW, program);
+    fs::copy_file(SONIKOR_WINDOW_CLOSER, temp / "plugins/generic/closer.so");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((temp / "run").c_str(), 0700), 0);
+    const std::string ini = temp / "program/Sonikor.ini";
+    const std::string old = "[GlowneOkno]\nX1=5\n" + std::string(HundredMegabytes, '\n');
+    const std::string log = temp / "log";
+    // Too little to hold the file, enough to read it but not to save, and room for both.
+    for (const rlim_t megabytes : {160u, 320u, 2048u}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        test::WriteFile(ini, old);
+        const std::string before = faults::FileDigest(ini);
+        const int status = InChild(nullptr, 0, [&] {
+            const rlimit bytes{megabytes << 20, megabytes << 20};
+            const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (logFd < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0 || ::setrlimit(RLIMIT_AS, &bytes) != 0) {
+                return 126;
+            }
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("QT_PLUGIN_PATH", (temp / "plugins").c_str(), 1);
+            ::setenv("QT_QPA_GENERIC_PLUGINS", "sonikorwindowcloser", 1);
+            ::setenv("XDG_RUNTIME_DIR", (temp / "run").c_str(), 1);
+            ::alarm(120);  // a window that never closes ends the test instead of hanging it
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        const std::string output = test::ReadFile(log);
+        ASSERT_NE(status, -1) << "ended by a signal:\n" << output;
+        const bool outOfMemory = output.find("window-closer: message: Sonikor: Out of memory") != std::string::npos;
+        const bool notSaved = output.find("window-closer: message: Sonikor: Unable to write to " + ini) != std::string::npos;
+        if (megabytes == 2048u || (!outOfMemory && !notSaved)) {
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_EQ(output.find("window-closer: message:"), std::string::npos) << output;
+            TIniFile saved(ini);
+            EXPECT_NE(saved.ReadString("GlowneOkno", "Kolumna3", "-"), "-") << "the geometry was not saved";
+        } else {
+            EXPECT_EQ(status, outOfMemory ? 1 : 0) << output;
+            EXPECT_EQ(faults::FileDigest(ini), before) << "the file changed";
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace sonikor
