@@ -449,38 +449,25 @@ TEST(SettingsFaults, AFileWithTwoNamesGetsTheNewContentUnderTheNameSavedOnly)
     EXPECT_EQ(StateOf(other).Links, 1u);
 }
 
-// Two option saves that differ in every key, and the window's geometry, all at once.
-TRenameOptions SaveA()
+// Option saves that differ from each other in every key: "A" and "B".
+TRenameOptions SaveOf(const std::string& letter)
 {
     TRenameOptions o;
-    o.Klucz = "A %1";
-    o.Katalog = "/a";
-    o.Artysta = "Aa";
-    o.Tytul = "At";
-    o.Album = "Al";
-    o.NrSciezki = "1";
-    o.Rok = "2001";
-    o.Gatunek = "Ag";
-    o.Podkatalogi = true;
-    o.TenSam = false;
+    o.Klucz = letter + " %1";
+    o.Katalog = "/" + letter;
+    o.Artysta = letter + "a";
+    o.Tytul = letter + "t";
+    o.Album = letter + "l";
+    o.NrSciezki = letter;
+    o.Rok = letter + "000";
+    o.Gatunek = letter + "g";
+    o.Podkatalogi = letter == "A";
+    o.TenSam = letter != "A";
     return o;
 }
 
-TRenameOptions SaveB()
-{
-    TRenameOptions o;
-    o.Klucz = "B %2";
-    o.Katalog = "/b";
-    o.Artysta = "Ba";
-    o.Tytul = "Bt";
-    o.Album = "Bl";
-    o.NrSciezki = "2";
-    o.Rok = "2002";
-    o.Gatunek = "Bg";
-    o.Podkatalogi = false;
-    o.TenSam = true;
-    return o;
-}
+const TRenameOptions SaveA = SaveOf("A");
+const TRenameOptions SaveB = SaveOf("B");
 
 enum class Writers { Processes, Threads };
 
@@ -553,14 +540,14 @@ TEST(SettingsFaults, SavesAtTheSameMomentNeitherMixNorLoseOne)
             const TWindowGeometry geometry{round, 640 + round, 2 * round, 370 + round, round % 3, 100, 101, 102};
             // Whichever order the three saves took, the file is one of these.
             const std::vector<std::string> possible = {
-                AfterSaves(start, {OptionsSave(SaveA()), GeometrySave(geometry)}),
-                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveA())}),
-                AfterSaves(start, {OptionsSave(SaveB()), GeometrySave(geometry)}),
-                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveB())}),
+                AfterSaves(start, {OptionsSave(SaveA), GeometrySave(geometry)}),
+                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveA)}),
+                AfterSaves(start, {OptionsSave(SaveB), GeometrySave(geometry)}),
+                AfterSaves(start, {GeometrySave(geometry), OptionsSave(SaveB)}),
             };
             test::WriteFile(ini, start);
-            const bool saved = AllAtOnce(writers, {[&] { SaveOptions(ini, SaveA()); },
-                                                   [&] { SaveOptions(ini, SaveB()); },
+            const bool saved = AllAtOnce(writers, {[&] { SaveOptions(ini, SaveA); },
+                                                   [&] { SaveOptions(ini, SaveB); },
                                                    [&] { SaveWindowGeometry(ini, geometry); }});
             const std::string after = test::ReadFile(ini);
             if (!saved || std::find(possible.begin(), possible.end(), after) == possible.end()) {
@@ -630,10 +617,10 @@ TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
                 options != TRenameOptions{}) {
                 return 3;
             }
-            SaveOptions(ini, SaveA());
+            SaveOptions(ini, SaveA);
             SaveWindowGeometry(ini, geometry);
             LoadOptions(ini, options);
-            return options == SaveA() && LoadWindowGeometry(ini, 1, 2) == geometry ? 0 : 4;
+            return options == SaveA && LoadWindowGeometry(ini, 1, 2) == geometry ? 0 : 4;
         } catch (const std::bad_alloc&) {
             return 5;
         } catch (...) {
@@ -641,7 +628,7 @@ TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
         }
     });
     EXPECT_EQ(status, 0) << "3, 4: wrong values; 5: out of memory; 6: another exception; -1: a signal";
-    const std::string tail = AfterSaves("", {OptionsSave(SaveA()), GeometrySave(geometry)});
+    const std::string tail = AfterSaves("", {OptionsSave(SaveA), GeometrySave(geometry)});
     std::ifstream file(ini, std::ios::binary | std::ios::ate);
     EXPECT_EQ(static_cast<std::size_t>(file.tellg()), HundredMegabytes + tail.size());
 }
