@@ -38,10 +38,11 @@ namespace fs = std::filesystem;
 #ifndef __has_feature
 #define __has_feature(feature) 0
 #endif
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-constexpr bool UnderAddressSanitizer = true;  // it reserves terabytes: no address-space limit
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || __has_feature(address_sanitizer) || \
+    __has_feature(thread_sanitizer)
+constexpr bool UnderSanitizer = true;  // it reserves terabytes: no address-space limit
 #else
-constexpr bool UnderAddressSanitizer = false;
+constexpr bool UnderSanitizer = false;
 #endif
 
 namespace sonikor {
@@ -598,8 +599,8 @@ constexpr std::size_t HundredMegabytes = 100u << 20;
 
 TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
 {
-    if (UnderAddressSanitizer) {
-        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    if (UnderSanitizer) {
+        GTEST_SKIP() << "a sanitizer build can't run under an address-space limit";
     }
     test::TempDir temp;
     const std::string ini = temp / "Sonikor.ini";
@@ -635,8 +636,8 @@ TEST(SettingsFaults, AHundredMegabytesOfBlankLinesLoadAndSaveInLittleMoreMemory)
 
 TEST(SettingsFaults, TheCompanionUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemoryLimit)
 {
-    if (UnderAddressSanitizer) {
-        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    if (UnderSanitizer) {
+        GTEST_SKIP() << "a sanitizer build can't run under an address-space limit";
     }
     test::TempDir temp;
     const std::string ini = temp / "Sonikor.ini";
@@ -674,8 +675,8 @@ TEST(SettingsFaults, TheCompanionUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemory
 // system closes it; the plugin reports every message box and answers it.
 TEST(SettingsFaults, TheWindowUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemoryLimit)
 {
-    if (UnderAddressSanitizer) {
-        GTEST_SKIP() << "the address sanitizer can't run under an address-space limit";
+    if (UnderSanitizer) {
+        GTEST_SKIP() << "a sanitizer build can't run under an address-space limit";
     }
     test::TempDir temp;
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
