@@ -33,7 +33,11 @@ void Collect(std::deque<TFolderNode>& nodes, std::vector<std::string>& result)
         TFolderNode& node = nodes[stack.back()];
         stack.pop_back();
         for (std::string& file : node.Files) {
-            result.push_back(std::move(file));
+            // A copy made here rather than the worker's string: what the list keeps comes from
+            // the calling thread's heap, so the workers' heaps are left with nothing but
+            // what they freed, and a long list doesn't hold pages of a dozen heaps.
+            result.emplace_back(file);
+            std::string().swap(file);
         }
         for (auto child = node.Children.rbegin(); child != node.Children.rend(); ++child) {
             stack.push_back(*child);

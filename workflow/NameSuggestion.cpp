@@ -212,7 +212,9 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
             };
         },
         [&list, &progress](std::size_t i, std::optional<std::string>&& name) {
-            list.SetSuggestedName(i, name ? std::move(*name) : list.Row(i).OriginalName);
+            // A copy made on this thread (see WalkFolders): the name the list keeps comes from this
+            // thread's heap, not a worker's.
+            list.SetSuggestedName(i, name ? std::string(*name) : list.Row(i).OriginalName);
             progress.SetPosition(progress.Position() + 1);
         },
         [&progress] { progress.LetEventsRun(); });
