@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Heap.h"
 #include "platform/ThreadFiles.h"
 
 namespace sonikor {
@@ -34,8 +35,8 @@ void Collect(std::deque<TFolderNode>& nodes, std::vector<std::string>& result)
         stack.pop_back();
         for (std::string& file : node.Files) {
             // A copy made here rather than the worker's string: what the list keeps comes from
-            // the calling thread's heap, so the workers' heaps are left with nothing but
-            // what they freed, and a long list doesn't hold pages of a dozen heaps.
+            // the calling thread's heap, so the workers' heaps hold nothing but what they freed,
+            // which goes back to the system at the end.
             result.emplace_back(file);
             std::string().swap(file);
         }
@@ -150,6 +151,8 @@ void WalkFolders(const std::string& prefix, unsigned workers,
         std::rethrow_exception(error);
     }
     Collect(nodes, result);
+    nodes.clear();
+    platform::ReturnFreeMemory();  // the listings the workers made, freed by now
 }
 
 }  // namespace sonikor

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Heap.h"
 #include "platform/ThreadFiles.h"
 
 namespace sonikor {
@@ -194,7 +195,11 @@ void RunOrdered(std::size_t count, TPoolShape shape, Input input, MakeWorker mak
     };
     struct Joiner {
         decltype(stopAll)& StopAll;
-        ~Joiner() { StopAll(); }
+        ~Joiner()
+        {
+            StopAll();
+            platform::ReturnFreeMemory();  // what the workers allocated and freed meanwhile
+        }
     } joiner{stopAll};
 
     {
