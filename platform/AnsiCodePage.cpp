@@ -2,7 +2,9 @@
 #include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 // What is the same on every system: the code page of a locale, and when text is already UTF-8.
@@ -33,6 +35,9 @@ constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
     {"ja", 932},
     {"ko", 949},
 }};
+
+// The companion's choice for one run, read by every reader thread.
+std::atomic<unsigned> chosenCodePage{0};
 
 }  // namespace
 
@@ -92,12 +97,22 @@ unsigned AnsiCodePageForLocale(std::string_view locale)
     return DefaultCodePage;
 }
 
+void UseAnsiCodePage(unsigned codePage) noexcept { chosenCodePage.store(codePage, std::memory_order_relaxed); }
+
+bool IsAnsiCodePage(unsigned codePage) noexcept
+{
+    return codePage == DefaultCodePage || codePage == 936 || codePage == 950 ||
+           std::any_of(LanguageCodePages.begin(), LanguageCodePages.end(),
+                       [codePage](const LanguageCodePage& entry) { return entry.CodePage == codePage; });
+}
+
 std::string AnsiToSystemText(std::string_view bytes)
 {
     if (IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
-    return ConvertCodePageToUtf8(bytes, AnsiCodePage());
+    const unsigned chosen = chosenCodePage.load(std::memory_order_relaxed);
+    return ConvertCodePageToUtf8(bytes, chosen != 0 ? chosen : AnsiCodePage());
 }
 
 }  // namespace sonikor::platform

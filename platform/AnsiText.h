@@ -9,6 +9,12 @@ namespace sonikor::platform {
 // system text (UTF-8): a value that is already valid UTF-8 stays as it is; any other is converted
 // from the code page of the user's locale. A byte that can't be converted becomes U+FFFD.
 std::string AnsiToSystemText(std::string_view bytes);
+// Makes AnsiToSystemText convert from codePage instead of the locale's code page, for the rest of
+// the run (the companion's --codepage); 0 returns to the locale's. Set it before the readers run.
+void UseAnsiCodePage(unsigned codePage) noexcept;
+// Whether codePage is one of the ANSI code pages the conversion knows: 874, 932, 936, 949, 950
+// and 1250 to 1258.
+bool IsAnsiCodePage(unsigned codePage) noexcept;
 
 // The ANSI code page for a locale name such as "pl_PL.UTF-8", "sr_RS@latin" or "zh_TW".
 unsigned AnsiCodePageForLocale(std::string_view locale);

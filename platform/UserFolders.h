@@ -10,6 +10,11 @@ namespace sonikor::platform {
 // when there is none, and on Windows, where a program keeps its settings beside itself.
 std::string UserConfigFolder();
 
+// The folder of the user's own state (such as journals that outlive a run): $XDG_STATE_HOME when
+// it is an absolute path, else .local/state in the home folder; on Windows the local application
+// data folder (%LOCALAPPDATA%). Empty when there is none.
+std::string UserStateFolder();
+
 // Whether the running user may create, replace and remove files in folder (by the rights the
 // system grants, so root and read-only mounts count too). False for an empty path.
 bool IsWritableFolder(const std::string& folder) noexcept;

@@ -38,13 +38,12 @@ bool IsFolder(const std::string& path)
     return Sys().Stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-std::string UserConfigFolder()
+// $variable when it is an absolute path, else the folder under the home folder.
+std::string XdgFolder(const char* variable, const char* underHome)
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(configHome)) {
-        return configHome;
+    const char* value = std::getenv(variable);
+    if (IsAbsolute(value)) {
+        return value;
     }
     std::string home = HomeFolder();
     if (home.empty()) {
@@ -53,8 +52,14 @@ std::string UserConfigFolder()
     if (home.back() != '/') {
         home += '/';
     }
-    return home + ".config";
+    return home + underHome;
 }
+
+}  // namespace
+
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 bool IsWritableFolder(const std::string& folder) noexcept
 {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/Path.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
@@ -11,6 +13,16 @@ namespace sonikor::platform {
 
 // A Windows program keeps its settings beside itself.
 std::string UserConfigFolder() { return {}; }
+
+std::string UserStateFolder()
+{
+    try {
+        const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+        return local && *local ? win32::Narrow(local) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
 
 bool IsWritableFolder(const std::string& folder) noexcept
 {

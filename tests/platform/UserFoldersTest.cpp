@@ -61,31 +61,42 @@ mode_t ModeOf(const std::string& path)
 
 struct ConfigCase {
     const char* Name;
-    std::optional<std::string> ConfigHome;
+    std::optional<std::string> ConfigHome;  // the folder's own variable
     std::optional<std::string> Home;
-    std::string Expected;  // "~" stands for the account's home folder
+    std::string Expected;  // "~" stands for the account's home folder, "@" for the folder under a home
 };
 
+// The configuration folder, and the state folder of the journals, by the same rules.
 TEST(UserFolders, ConfigFolderFollowsTheEnvironment)
 {
     const ConfigCase cases[] = {
-        {"XDG_CONFIG_HOME absolute", "/srv/konfig", "/home/ja", "/srv/konfig"},
-        {"XDG_CONFIG_HOME relative is ignored", "konfig", "/home/ja", "/home/ja/.config"},
-        {"XDG_CONFIG_HOME empty is ignored", "", "/home/ja/", "/home/ja/.config"},
-        {"XDG_CONFIG_HOME unset", std::nullopt, "/home/ja", "/home/ja/.config"},
-        {"HOME relative: the account's home", std::nullopt, "ja", "~/.config"},
-        {"HOME unset: the account's home", std::nullopt, std::nullopt, "~/.config"},
+        {"variable absolute", "/srv/konfig", "/home/ja", "/srv/konfig"},
+        {"variable relative is ignored", "konfig", "/home/ja", "/home/ja/@"},
+        {"variable empty is ignored", "", "/home/ja/", "/home/ja/@"},
+        {"variable unset", std::nullopt, "/home/ja", "/home/ja/@"},
+        {"HOME relative: the account's home", std::nullopt, "ja", "~/@"},
+        {"HOME unset: the account's home", std::nullopt, std::nullopt, "~/@"},
     };
+    const struct {
+        const char* Variable;
+        std::string (*Folder)();
+        std::string UnderHome;
+    } kinds[] = {{"XDG_CONFIG_HOME", UserConfigFolder, ".config"}, {"XDG_STATE_HOME", UserStateFolder, ".local/state"}};
     const std::string home = AccountHome();
-    for (const ConfigCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ScopedEnv configHome("XDG_CONFIG_HOME", c.ConfigHome);
-        ScopedEnv homeVariable("HOME", c.Home);
-        std::string expected = c.Expected;
-        if (expected[0] == '~') {
-            expected = (home == "/" ? "" : home) + expected.substr(1);
+    for (const auto& kind : kinds) {
+        for (const ConfigCase& c : cases) {
+            SCOPED_TRACE(std::string(kind.Variable) + ": " + c.Name);
+            ScopedEnv configHome(kind.Variable, c.ConfigHome);
+            ScopedEnv homeVariable("HOME", c.Home);
+            std::string expected = c.Expected;
+            if (expected[0] == '~') {
+                expected = (home == "/" ? "" : home) + expected.substr(1);
+            }
+            if (const std::size_t at = expected.find('@'); at != std::string::npos) {
+                expected.replace(at, 1, kind.UnderHome);
+            }
+            EXPECT_EQ(kind.Folder(), expected);
         }
-        EXPECT_EQ(UserConfigFolder(), expected);
     }
 }
 
