@@ -35,6 +35,7 @@
 #include "workflow/ListCommands.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
+#include "workflow/RunJournal.h"
 
 namespace sonikor {
 
@@ -447,10 +448,15 @@ void TGlowna::SugerujNazwyClick()
 void TGlowna::ZmienNazwyClick()
 {
     TBusyCursor busy;
+    // Each move goes into the run's journal, so that `sonikor-cli undo` can take the run back; a
+    // journal that can't be written is passed over in silence.
+    TSystemMover systemMover;
+    TRunJournal journal(ProgramWindow);
+    TJournalingMover mover(systemMover, journal);
     // What each row's move came to; the rows that stay show why in their tooltips.
     std::vector<TRenameOutcome> outcomes;
     const TRenameResult result =
-        RenameFiles(list, opcjonalna->Options(), *Postep, *this, [&outcomes](const TRenameOutcome& outcome) {
+        RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover, [&outcomes](const TRenameOutcome& outcome) {
             outcomes.push_back({outcome.Row, {}, {}, outcome.Moved, outcome.Reason});
         });
     if (result == TRenameResult::Done)

@@ -69,6 +69,13 @@ private:
 
 }  // namespace
 
+std::string NewPath(const TFileRow& row, const TRenameOptions& options)
+{
+    const std::string folder =
+        options.TenSam ? std::string(platform::FolderPart(row.Path)) : platform::WithSeparator(options.Katalog);
+    return folder + row.SuggestedName + Extension;
+}
+
 bool TSystemMover::Move(const std::string& from, const std::string& to, std::string& reason)
 {
     const platform::MoveResult result = platform::MoveFileNoReplace(from, to);
@@ -116,8 +123,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         if (row.SuggestedName.empty()) {
             outcome.Reason = ReasonNoSuggestion;
         } else {
-            const std::string_view folder = inPlace ? platform::FolderPart(row.Path) : std::string_view(target);
-            outcome.To = std::string(folder) + row.SuggestedName + Extension;
+            outcome.To = NewPath(row, options);
             outcome.Moved = mover.Move(outcome.From, outcome.To, outcome.Reason);
             if (outcome.Moved) {
                 outcome.Reason.clear();

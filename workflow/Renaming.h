@@ -26,6 +26,10 @@ public:
     bool Move(const std::string& from, const std::string& to, std::string& reason) override;
 };
 
+// Where a row's file goes: its own folder (TenSam) or the target folder Katalog, then its
+// suggestion and ".mp3".
+std::string NewPath(const TFileRow& row, const TRenameOptions& options);
+
 enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done, Interrupted };
 
 // "Zmień nazwy": rows from the last to the first; a row leaves the list only when its move

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -23,6 +24,8 @@
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/Feedback.h"
+#include "workflow/RunHistory.h"
+#include "workflow/RunJournal.h"
 
 using namespace sonikor;
 using namespace sonikor::test;
@@ -535,8 +538,19 @@ void GlownaTest::RenamingMovesFilesAndEmptiesTheList()
     AddFileToList(glowna.FileList(), forms.Dir / "two.mp3");
     glowna.FileList().SetSuggestedName(0, "Jeden");
     glowna.FileList().SetSuggestedName(1, "Dwa");
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(forms.Dir / "state"));
+    const auto restore = qScopeGuard([&stateHome] { qputenv("XDG_STATE_HOME", stateHome); });
     QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
     QCOMPARE(glowna.FileList().Count(), 0U);
+    // The run is journaled, in silence, so that the companion can undo it.
+    const std::vector<std::string> runs = JournalRuns(JournalFolder());
+    QCOMPARE(runs.size(), std::size_t{1});
+    TRunRecord run;
+    QVERIFY(ReadRun(JournalFolder(), runs.front(), run));
+    QCOMPARE(run.Program, std::string("sonikor"));
+    QCOMPARE(run.Moves.size(), std::size_t{2});
+    QCOMPARE(run.Moves[0].To, forms.Dir / "Dwa.mp3");
     QCOMPARE(glowna.Model->rowCount(), 0);
     QCOMPARE(ReadFile(forms.Dir / "Jeden.mp3"), std::string("1"));
     QCOMPARE(ReadFile(forms.Dir / "Dwa.mp3"), std::string("2"));

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+#include "platform/Path.h"
+#include "tests/support/TempDir.h"
+#include "workflow/DryRun.h"
+#include "workflow/Feedback.h"
+#include "workflow/Renaming.h"
+#include "workflow/RunHistory.h"
+#include "workflow/RunJournal.h"
+#include "workflow/Undo.h"
+
+namespace sonikor {
+namespace {
+
+using namespace std::chrono;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+const TJournalClock::time_point Started = sys_days(year{2025} / 1 / 31) + hours(14) + minutes(22) + seconds(33) +
+                                          milliseconds(123);
+
+// A mover that moves for real and says so, with the journal behind it.
+struct JournaledRun {
+    TempDir temp;
+    std::string folder = temp / "state/sonikor/runs";
+    TRunJournal journal{ProgramCompanion, folder, Started};
+    TSystemMover system;
+    TJournalingMover mover{system, journal};
+
+    bool Move(const std::string& from, const std::string& to)
+    {
+        std::string reason;
+        return mover.Move(temp / from, temp / to, reason);
+    }
+};
+
+TEST(RunJournal, OneLinePerMoveFromTheFirstMoveOn)
+{
+    JournaledRun run;
+    WriteFile(run.temp / "a.mp3", "A");
+    WriteFile(run.temp / "b.mp3", "B");
+    WriteFile(run.temp / "taken.mp3", "T");
+    EXPECT_FALSE(std::filesystem::exists(run.folder)) << "nothing is written before a move";
+    EXPECT_FALSE(run.Move("b.mp3", "taken.mp3"));  // refused: not in the journal
+    EXPECT_FALSE(std::filesystem::exists(run.folder));
+    EXPECT_TRUE(run.Move("a.mp3", "A - T.mp3"));
+    EXPECT_TRUE(run.Move("b.mp3", "b.mp3"));  // already at its name: nothing to undo
+    EXPECT_TRUE(run.Move("b.mp3", "sub-less B.mp3"));
+    EXPECT_EQ(run.journal.Run(), "20250131-142233-123");
+    EXPECT_EQ(run.journal.Problem(), "");
+
+    TRunRecord record;
+    ASSERT_TRUE(ReadRun(run.folder, run.journal.Run(), record));
+    EXPECT_EQ(record.Program, "sonikor-cli");
+    EXPECT_EQ(record.Started, "2025-01-31T14:22:33.123Z");
+    ASSERT_EQ(record.Moves.size(), 2u);
+    EXPECT_EQ(record.Moves[0].From, run.temp / "a.mp3");
+    EXPECT_EQ(record.Moves[0].To, run.temp / "A - T.mp3");
+    EXPECT_EQ(record.Moves[1].To, run.temp / "sub-less B.mp3");
+    platform::FileStamp stamp;
+    ASSERT_TRUE(platform::ReadFileStamp(run.temp / "A - T.mp3", stamp));
+    EXPECT_EQ(record.Moves[0].Stamp, stamp);
+    EXPECT_EQ(record.Moves[0].Stamp.Size, 1u);
+    EXPECT_FALSE(record.UndoBegun);
+#ifndef _WIN32  // there a new folder and file take the rights of the user's profile
+    EXPECT_EQ(std::filesystem::status(run.folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(JournalPath(run.folder, record.Run)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+}
+
+TEST(RunJournal, RelativePathsAreKeptWithTheCurrentFolder)
+{
+    JournaledRun run;
+    WriteFile(run.temp / "a.mp3", "A");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(run.temp.Path());
+    const std::string folder = platform::WithSeparator(platform::CurrentFolder());
+    std::string reason;
+    EXPECT_TRUE(run.mover.Move("a.mp3", "b.mp3", reason));
+    std::filesystem::current_path(saved);
+    TRunRecord record;
+    ASSERT_TRUE(ReadRun(run.folder, run.journal.Run(), record));
+    ASSERT_EQ(record.Moves.size(), 1u);
+    EXPECT_EQ(record.Moves[0].From, folder + "a.mp3");
+    EXPECT_EQ(record.Moves[0].To, folder + "b.mp3");
+}
+
+TEST(RunJournal, OneThatCantBeWrittenNeverStopsAMove)
+{
+    TempDir temp;
+    WriteFile(temp / "state", "a file where the folder would be");
+    WriteFile(temp / "a.mp3", "A");
+    TRunJournal journal(ProgramWindow, temp / "state/sonikor/runs", Started);
+    TSystemMover system;
+    TJournalingMover mover(system, journal);
+    std::string reason;
+    EXPECT_TRUE(mover.Move(temp / "a.mp3", temp / "b.mp3", reason));
+    EXPECT_TRUE(Exists(temp / "b.mp3"));
+    EXPECT_EQ(journal.Problem(), "the journal folder " + temp / "state/sonikor/runs" + " can't be made");
+    EXPECT_TRUE(mover.Move(temp / "b.mp3", temp / "c.mp3", reason));
+    EXPECT_EQ(journal.Run(), "");
+}
+
+TEST(RunJournal, TwoRunsOfOneMillisecondGetTwoJournals)
+{
+    JournaledRun first;
+    TRunJournal second(ProgramWindow, first.folder, Started);
+    WriteFile(first.temp / "a.mp3", "A");
+    ASSERT_TRUE(first.Move("a.mp3", "b.mp3"));
+    ASSERT_TRUE(second.Record(first.temp / "b.mp3", first.temp / "c.mp3"));
+    EXPECT_EQ(second.Run(), "20250131-142233-123-2");
+    EXPECT_EQ(JournalRuns(first.folder), (std::vector<std::string>{"20250131-142233-123-2", "20250131-142233-123"}));
+}
+
+TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
+{
+    TempDir temp;
+    // By age: 91 days before the new run goes, 89 days stays; files that aren't journals stay.
+    const std::string byAge = temp / "age";
+    WriteFile(JournalPath(byAge, "20241101-142233-123"), "{}\n");
+    WriteFile(JournalPath(byAge, "20241103-142233-123"), "{}\n");
+    WriteFile(byAge + "/notes.jsonl", "mine");
+    WriteFile(byAge + "/20200101-000000-000.txt", "mine");
+    TRunJournal aged(ProgramCompanion, byAge, Started);
+    ASSERT_TRUE(aged.Record(temp / "a.mp3", temp / "b.mp3"));
+    EXPECT_EQ(JournalRuns(byAge), (std::vector<std::string>{aged.Run(), "20241103-142233-123"}));
+    EXPECT_TRUE(Exists(byAge + "/notes.jsonl"));
+    EXPECT_TRUE(Exists(byAge + "/20200101-000000-000.txt"));
+
+    // By number: of 103 recent journals and the new one, the newest 100 stay.
+    const std::string byNumber = temp / "number";
+    std::vector<std::string> kept;
+    for (int i = 0; i < 103; ++i) {
+        const std::string run = "20250130-10" + std::to_string(1000 + i) + "-000";
+        WriteFile(JournalPath(byNumber, run), "{}\n");
+        if (i >= 4) {
+            kept.push_back(run);
+        }
+    }
+    TRunJournal counted(ProgramCompanion, byNumber, Started);
+    ASSERT_TRUE(counted.Record(temp / "a.mp3", temp / "b.mp3"));
+    kept.push_back(counted.Run());
+    std::sort(kept.rbegin(), kept.rend());
+    EXPECT_EQ(JournalRuns(byNumber), kept);
+}
+
+TEST(RunJournal, OnlyItsOwnNamesAreRuns)
+{
+    for (const char* run : {"20250131-142233-123", "20250131-142233-123-2", "20250131-142233-123-100"}) {
+        EXPECT_TRUE(IsRunName(run)) << run;
+    }
+    for (const char* run : {"", "20250131-142233", "20250131-142233-12x", "../20250131-142233-123",
+                            "20250131-142233-123/..", "20250131-142233-123-", "20250131-142233-123-12345",
+                            "20250131_142233_123"}) {
+        EXPECT_FALSE(IsRunName(run)) << run;
+    }
+}
+
+// A run of three renames, made and journaled, then undone.
+struct UndoFixture : ::testing::Test {
+    TempDir temp;
+    std::string folder = temp / "runs";
+    TRunRecord record;
+    TUnwatchedProgress progress;
+    std::vector<TUndoOutcome> outcomes;
+    std::string problem;
+
+    void MakeRun(const std::vector<std::pair<std::string, std::string>>& moves)
+    {
+        TRunJournal journal(ProgramCompanion, folder, Started);
+        TSystemMover system;
+        TJournalingMover mover(system, journal);
+        for (const auto& [from, to] : moves) {
+            std::string reason;
+            ASSERT_TRUE(mover.Move(temp / from, temp / to, reason)) << reason;
+        }
+        ASSERT_TRUE(ReadRun(folder, journal.Run(), record));
+    }
+    TUndoResult Undo(IFileMover& mover, bool dryRun = false)
+    {
+        outcomes.clear();
+        return UndoRun(record, mover, dryRun, progress, [this](const TUndoOutcome& o) { outcomes.push_back(o); },
+                       problem);
+    }
+    std::vector<std::string> Reasons() const
+    {
+        std::vector<std::string> reasons;
+        for (const TUndoOutcome& o : outcomes) {
+            reasons.push_back(o.Restored ? "restored" : o.Reason);
+        }
+        return reasons;
+    }
+};
+
+TEST_F(UndoFixture, EachFileGoesBackNewestFirstUnlessItChangedOrItsNameIsTaken)
+{
+    WriteFile(temp / "a.mp3", "A");
+    WriteFile(temp / "b.mp3", "B");
+    WriteFile(temp / "c.mp3", "C");
+    WriteFile(temp / "d.mp3", "D");
+    // b.mp3 moves away and c.mp3 takes its name: the newest move must go back first.
+    MakeRun({{"a.mp3", "Alpha.mp3"}, {"b.mp3", "Beta.mp3"}, {"c.mp3", "b.mp3"}, {"d.mp3", "Delta.mp3"}});
+    WriteFile(temp / "Alpha.mp3", "changed");
+    WriteFile(temp / "d.mp3", "a new file under the old name");
+
+    TDryRunMover dryRun;
+    EXPECT_EQ(Undo(dryRun, true), TUndoResult::Done);
+    const std::vector<std::string> forecast = Reasons();
+    EXPECT_EQ(ReadFile(temp / "b.mp3"), "C") << "the dry run moved a file";
+
+    TSystemMover system;
+    EXPECT_EQ(Undo(system), TUndoResult::Done);
+    EXPECT_EQ(Reasons(), (std::vector<std::string>{ReasonOldNameTaken, "restored", "restored", ReasonChangedSince}));
+    EXPECT_EQ(Reasons(), forecast);
+    EXPECT_EQ(outcomes[1].From, temp / "b.mp3");
+    EXPECT_EQ(outcomes[1].To, temp / "c.mp3");
+    EXPECT_EQ(ReadFile(temp / "b.mp3"), "B");
+    EXPECT_EQ(ReadFile(temp / "c.mp3"), "C");
+    EXPECT_EQ(ReadFile(temp / "Alpha.mp3"), "changed");
+    EXPECT_EQ(ReadFile(temp / "Delta.mp3"), "D");
+    EXPECT_EQ(problem, "");
+
+    // The journal knows which went back: another undo tries the two that stayed.
+    TRunRecord again;
+    ASSERT_TRUE(ReadRun(folder, record.Run, again));
+    EXPECT_TRUE(again.UndoBegun);
+    EXPECT_EQ(again.UndoneCount(), 2u);
+    std::filesystem::remove(temp / "d.mp3");
+    record = again;
+    EXPECT_EQ(Undo(system), TUndoResult::Done);
+    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored", ReasonChangedSince}));
+    EXPECT_EQ(ReadFile(temp / "d.mp3"), "D");
+}
+
+TEST_F(UndoFixture, AFileThatIsGoneOrWasReplacedStays)
+{
+    WriteFile(temp / "a.mp3", "A");
+    WriteFile(temp / "b.mp3", "B");
+    MakeRun({{"a.mp3", "Alpha.mp3"}, {"b.mp3", "Beta.mp3"}});
+    std::filesystem::remove(temp / "Alpha.mp3");
+    // The same bytes under the same name, but another file (made while the first still holds its
+    // inode, so that the number can't be given again).
+    WriteFile(temp / "other.mp3", "B");
+    std::filesystem::remove(temp / "Beta.mp3");
+    std::filesystem::rename(temp / "other.mp3", temp / "Beta.mp3");
+    TSystemMover system;
+    Undo(system);
+    EXPECT_EQ(Reasons(), (std::vector<std::string>{ReasonChangedSince, ReasonGone}));
+    EXPECT_FALSE(Exists(temp / "a.mp3"));
+    EXPECT_FALSE(Exists(temp / "b.mp3"));
+}
+
+TEST_F(UndoFixture, AStopRequestEndsItBeforeTheNextMove)
+{
+    WriteFile(temp / "a.mp3", "A");
+    WriteFile(temp / "b.mp3", "B");
+    MakeRun({{"a.mp3", "Alpha.mp3"}, {"b.mp3", "Beta.mp3"}});
+    struct StoppingMover : IFileMover {
+        TSystemMover system;
+        bool Move(const std::string& from, const std::string& to, std::string& reason) override
+        {
+            platform::RequestStop();
+            return system.Move(from, to, reason);
+        }
+    } mover;
+    EXPECT_EQ(Undo(mover), TUndoResult::Interrupted);
+    platform::ClearStopRequest();
+    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored"}));
+    EXPECT_TRUE(Exists(temp / "b.mp3"));
+    EXPECT_TRUE(Exists(temp / "Alpha.mp3"));
+}
+
+TEST_F(UndoFixture, AJournalThatCantBeWrittenIsSaidAndTheFilesGoBackAllTheSame)
+{
+    WriteFile(temp / "a.mp3", "A");
+    MakeRun({{"a.mp3", "Alpha.mp3"}});
+    std::filesystem::remove(record.Journal);
+    TSystemMover system;
+    Undo(system);
+    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored"}));
+    EXPECT_NE(problem.find("the journal " + record.Journal + " can't be written"), std::string::npos) << problem;
+}
+
+TEST(RunHistory, ALineCutOffByACrashIsPassedOver)
+{
+    TempDir temp;
+    const std::string run = "20250131-142233-123";
+    WriteFile(JournalPath(temp.Path(), run),
+              "{\"Run\": \"20250131-142233-123\", \"Program\": \"sonikor\", \"Started\": \"2025-01-31T14:22:33.123Z\"}\n"
+              "{\"From\": \"/m/a.mp3\", \"To\": \"/m/A.mp3\", \"Size\": 1, \"Modified\": -5, \"Device\": 2, \"Inode\": 3}\n"
+              "{\"Undone\": 7}\n"
+              "{\"From\": \"/m/b.mp3\", \"To\": \"/m/B.m");
+    TRunRecord record;
+    ASSERT_TRUE(ReadRun(temp.Path(), run, record));
+    EXPECT_EQ(record.Program, "sonikor");
+    ASSERT_EQ(record.Moves.size(), 1u);
+    EXPECT_EQ(record.Moves[0].Stamp, (platform::FileStamp{2, 3, 1, -5}));
+    EXPECT_FALSE(record.Moves[0].Undone);
+    EXPECT_FALSE(ReadRun(temp.Path(), "20250131-142233-124", record));
+    EXPECT_FALSE(ReadRun(temp.Path(), "../" + run, record));
+}
+
+}  // namespace
+}  // namespace sonikor

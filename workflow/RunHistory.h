@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/FileStamp.h"
+
+// The journals of rename runs as they are read back (RunJournal.h shows their lines).
+namespace sonikor {
+
+struct TJournalMove {
+    std::string From;
+    std::string To;
+    platform::FileStamp Stamp;  // of the file at To right after the move
+    bool Undone = false;        // an undo has moved it back
+};
+
+struct TRunRecord {
+    std::string Run;
+    std::string Journal;  // the file's path
+    std::string Program;
+    std::string Started;  // as the journal wrote it
+    std::vector<TJournalMove> Moves;
+    bool UndoBegun = false;  // an undo of the run was made (perhaps not of every move)
+
+    std::size_t UndoneCount() const;
+};
+
+// Reads the journal of run; false when there is none or it can't be read. A line that can't be
+// read (the last one, cut off by a crash) is passed over.
+bool ReadRun(const std::string& folder, const std::string& run, TRunRecord& record);
+
+}  // namespace sonikor

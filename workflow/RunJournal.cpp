@@ -1,0 +1,260 @@
+#include "workflow/RunJournal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/UserFolders.h"
+#include "workflow/Json.h"
+
+namespace sonikor {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::string_view JournalExtension = ".jsonl";
+// "20250131-142233-123": date, time and milliseconds.
+constexpr std::size_t RunStampLength = 19;
+constexpr int NameAttempts = 100;
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Number(std::string_view digits)
+{
+    int value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+struct TCivilTime {
+    int Year = 0;
+    unsigned Month = 0, Day = 0;
+    long Hours = 0, Minutes = 0, Seconds = 0, Milliseconds = 0;
+};
+
+TCivilTime CivilTime(TJournalClock::time_point time)
+{
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss clock{ms - day};
+    return {int(date.year()), unsigned(date.month()), unsigned(date.day()),
+            static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
+            static_cast<long>(clock.seconds().count()), static_cast<long>(clock.subseconds().count())};
+}
+
+std::string RunStamp(TJournalClock::time_point time)
+{
+    const TCivilTime t = CivilTime(time);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02ld%02ld%02ld-%03ld", t.Year, t.Month, t.Day, t.Hours, t.Minutes,
+                  t.Seconds, t.Milliseconds);
+    return text;
+}
+
+// When the run of a journal name began; nothing for a name that isn't one.
+std::optional<TJournalClock::time_point> RunTime(std::string_view run)
+{
+    if (!IsRunName(run)) {
+        return std::nullopt;
+    }
+    const year_month_day date{year{Number(run.substr(0, 4))}, month{static_cast<unsigned>(Number(run.substr(4, 2)))},
+                              day{static_cast<unsigned>(Number(run.substr(6, 2)))}};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    return TJournalClock::time_point(sys_days(date) + hours(Number(run.substr(9, 2))) +
+                                     minutes(Number(run.substr(11, 2))) + seconds(Number(run.substr(13, 2))) +
+                                     milliseconds(Number(run.substr(16, 3))));
+}
+
+}  // namespace
+
+std::string JournalFolder()
+{
+    const std::string state = platform::UserStateFolder();
+    if (state.empty()) {
+        return {};
+    }
+    return platform::WithSeparator(platform::WithSeparator(state) + "sonikor") + "runs";
+}
+
+std::string JournalPath(const std::string& folder, std::string_view run)
+{
+    return platform::WithSeparator(folder) + std::string(run) + std::string(JournalExtension);
+}
+
+bool IsRunName(std::string_view run)
+{
+    if (run.size() < RunStampLength || run[8] != '-' || run[15] != '-' || !AllDigits(run.substr(0, 8)) ||
+        !AllDigits(run.substr(9, 6)) || !AllDigits(run.substr(16, 3))) {
+        return false;
+    }
+    const std::string_view suffix = run.substr(RunStampLength);
+    return suffix.empty() || (suffix.size() >= 2 && suffix.size() <= 4 && suffix[0] == '-' && AllDigits(suffix.substr(1)));
+}
+
+std::vector<std::string> JournalRuns(const std::string& folder)
+{
+    std::vector<std::string> runs;
+    if (folder.empty()) {
+        return runs;
+    }
+    for (const platform::DirEntry& entry : platform::ListFolder(folder, "*.jsonl")) {
+        if ((entry.Attributes & (platform::AttrDirectory | platform::AttrLink)) != 0 ||
+            !entry.Name.ends_with(JournalExtension)) {
+            continue;
+        }
+        const std::string_view run = std::string_view(entry.Name).substr(0, entry.Name.size() - JournalExtension.size());
+        if (IsRunName(run)) {
+            runs.emplace_back(run);
+        }
+    }
+    std::sort(runs.begin(), runs.end(), std::greater<>());
+    return runs;
+}
+
+std::string JournalTime(TJournalClock::time_point time)
+{
+    const TCivilTime t = CivilTime(time);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", t.Year, t.Month, t.Day, t.Hours,
+                  t.Minutes, t.Seconds, t.Milliseconds);
+    return text;
+}
+
+TRunJournal::TRunJournal(std::string programName, std::string journalFolder, TJournalClock::time_point start)
+    : program(std::move(programName)), folder(std::move(journalFolder)), started(start)
+{
+}
+
+void TRunJournal::Fail(const std::string& what, int error)
+{
+    problem = what;
+    if (error != 0) {
+        problem += ": " + platform::SystemErrorText(error);
+    }
+    file.Close();
+}
+
+bool TRunJournal::Begin()
+{
+    if (folder.empty()) {
+        Fail("there is no folder for the journal (no home folder)", 0);
+        return false;
+    }
+    if (!platform::CreatePrivateFolders(folder)) {
+        Fail("the journal folder " + folder + " can't be made", 0);
+        return false;
+    }
+    const std::string stamp = RunStamp(started);
+    for (int attempt = 1; attempt <= NameAttempts; ++attempt) {
+        const std::string name = attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt);
+        const std::string path = JournalPath(folder, name);
+        platform::FileStamp existing;
+        if (platform::ReadFileStamp(path, existing)) {
+            continue;  // a run of another program began in the same millisecond
+        }
+        if (!file.Create(path)) {
+            if (platform::ReadFileStamp(path, existing)) {
+                continue;
+            }
+            Fail("the journal " + path + " can't be made", file.Error());
+            return false;
+        }
+        std::string line;
+        TJsonObject(line).Text("Run", name).Text("Program", program).Text("Started", JournalTime(started)).End();
+        line += '\n';
+        if (!file.Append(line)) {
+            Fail("the journal " + path + " can't be written", file.Error());
+            return false;
+        }
+        run = name;
+        PruneJournals(folder, started, name);
+        return true;
+    }
+    Fail("no free name for a journal in " + folder, 0);
+    return false;
+}
+
+bool TRunJournal::Record(const std::string& from, const std::string& to)
+{
+    if (!problem.empty()) {
+        return false;
+    }
+    try {
+        if (!file.IsOpen() && !Begin()) {
+            return false;
+        }
+        platform::FileStamp stamp;
+        platform::ReadFileStamp(to, stamp);  // an empty stamp, should the file be gone already, undoes nothing
+        std::string line;
+        TJsonObject(line)
+            .Text("From", Absolute(from))
+            .Text("To", Absolute(to))
+            .Unsigned("Size", stamp.Size)
+            .Number("Modified", static_cast<long long>(stamp.ModifiedNs))
+            .Unsigned("Device", stamp.Device)
+            .Unsigned("Inode", stamp.Inode)
+            .End();
+        line += '\n';
+        if (!file.Append(line)) {
+            Fail("the journal " + JournalPath(folder, run) + " can't be written", file.Error());
+            return false;
+        }
+        return true;
+    } catch (...) {
+        Fail("the journal can't be written: out of memory", 0);
+        return false;
+    }
+}
+
+std::string TRunJournal::Absolute(const std::string& path)
+{
+    // The undo may be run from any folder.
+    if (platform::RootLength(path) != 0) {
+        return path;
+    }
+    if (currentFolder.empty()) {
+        currentFolder = platform::WithSeparator(platform::CurrentFolder());
+    }
+    return currentFolder + path;
+}
+
+bool TJournalingMover::Move(const std::string& from, const std::string& to, std::string& reason)
+{
+    if (!mover.Move(from, to, reason)) {
+        return false;
+    }
+    // A row already at its name changed nothing, so there is nothing to undo.
+    if (from != to) {
+        runJournal.Record(from, to);
+    }
+    return true;
+}
+
+void PruneJournals(const std::string& folder, TJournalClock::time_point now, std::string_view keep,
+                   std::chrono::hours maxAge, std::size_t kept)
+{
+    try {
+        const std::vector<std::string> runs = JournalRuns(folder);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto time = RunTime(runs[i]);
+            if (runs[i] != keep && (i >= kept || (time && *time < now - maxAge))) {
+                platform::RemoveFile(JournalPath(folder, runs[i]));
+            }
+        }
+    } catch (...) {
+        // Old journals stay; the new one is written all the same.
+    }
+}
+
+}  // namespace sonikor

@@ -1,0 +1,106 @@
+#include "workflow/Undo.h"
+
+#include <climits>
+
+#include "platform/AppendFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Interrupt.h"
+#include "workflow/Json.h"
+#include "workflow/RunJournal.h"
+
+namespace sonikor {
+namespace {
+
+// The journal's side of an undo: its lines appended as the files go back.
+class TUndoMarks {
+public:
+    TUndoMarks(const TRunRecord& run, bool enabled, std::string& problem) : journal(run.Journal), trouble(problem)
+    {
+        if (!enabled) {
+            return;
+        }
+        std::string line;
+        TJsonObject(line).Text("Undo", JournalTime(TJournalClock::now())).Text("Program", ProgramCompanion).End();
+        if (!file.Open(journal) || !file.Append(line + "\n")) {
+            Fail();
+        }
+    }
+
+    void Undone(std::size_t move)
+    {
+        if (file.IsOpen() && !file.Append("{\"Undone\": " + std::to_string(move) + "}\n")) {
+            Fail();
+        }
+    }
+
+private:
+    void Fail()
+    {
+        trouble = "the journal " + journal + " can't be written: " + platform::SystemErrorText(file.Error());
+        file.Close();
+    }
+
+    std::string journal;
+    std::string& trouble;
+    platform::AppendFile file;
+};
+
+// The mover's reason in the words of an undo.
+std::string UndoReason(const std::string& reason)
+{
+    if (reason == ReasonSourceMissing) {
+        return ReasonGone;
+    }
+    if (reason == ReasonTargetExists) {
+        return ReasonOldNameTaken;
+    }
+    return reason;
+}
+
+}  // namespace
+
+TUndoResult UndoRun(TRunRecord& run, IFileMover& mover, bool dryRun, IProgress& progress,
+                    const std::function<void(const TUndoOutcome&)>& report, std::string& journalProblem)
+{
+    TUndoMarks marks(run, !dryRun, journalProblem);
+    const std::size_t count = run.Moves.size();
+    progress.SetPosition(0);
+    progress.SetMin(0);
+    progress.SetMax(count == 0 ? 0 : count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1));
+    for (std::size_t i = count; i-- > 0;) {
+        TJournalMove& move = run.Moves[i];
+        if (move.Undone) {
+            progress.SetPosition(progress.Position() + 1);
+            continue;
+        }
+        if (platform::StopRequested()) {
+            return TUndoResult::Interrupted;
+        }
+        TUndoOutcome outcome;
+        outcome.Move = i;
+        outcome.From = move.To;
+        outcome.To = move.From;
+        platform::FileStamp now;
+        if (!platform::ReadFileStamp(move.To, now)) {
+            outcome.Reason = ReasonGone;
+        } else if (now != move.Stamp) {
+            outcome.Reason = ReasonChangedSince;
+        } else if (mover.Move(outcome.From, outcome.To, outcome.Reason)) {
+            outcome.Restored = true;
+            outcome.Reason.clear();
+            if (!dryRun) {
+                move.Undone = true;
+                marks.Undone(i);
+            }
+        } else {
+            outcome.Reason = UndoReason(outcome.Reason);
+        }
+        if (report) {
+            report(outcome);
+        }
+        progress.SetPosition(progress.Position() + 1);
+    }
+    return TUndoResult::Done;
+}
+
+}  // namespace sonikor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "workflow/Feedback.h"
+#include "workflow/FileMover.h"
+#include "workflow/RunHistory.h"
+
+namespace sonikor {
+
+// The reasons a file stays where a run put it.
+inline constexpr const char* ReasonChangedSince = "changed since";
+inline constexpr const char* ReasonGone = "gone";
+inline constexpr const char* ReasonOldNameTaken = "old name taken";
+
+// What happened to one move of an undo.
+struct TUndoOutcome {
+    std::size_t Move = 0;  // its place in the journal, from 0
+    std::string From;      // where the run put the file
+    std::string To;        // where it was before
+    bool Restored = false;
+    std::string Reason;    // why it stays, empty when it went back
+};
+
+enum class TUndoResult { Done, Interrupted };
+
+// Moves the files of run back to their old names, the newest move first, each only when the file
+// at its new name is still the one the run put there (device, inode, size and modification time);
+// mover never replaces a file. The moves an earlier undo brought back are passed over. The journal
+// records the undo and each move that went back, and so does run; when the journal can't be
+// written, journalProblem says why and the files are moved all the same. A dry run (with a mover
+// that only foretells) changes neither. A stop requested (platform/Interrupt.h) ends the undo
+// before the next move. report gets every outcome in order.
+TUndoResult UndoRun(TRunRecord& run, IFileMover& mover, bool dryRun, IProgress& progress,
+                    const std::function<void(const TUndoOutcome&)>& report, std::string& journalProblem);
+
+}  // namespace sonikor
