@@ -136,6 +136,19 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
     return parsed;
 }
 
+std::optional<TParsedLine> ParseCommandOrHelp(const TCommand& command, const std::vector<std::string>& args,
+                                              std::ostream& out, std::ostream& err, int& status)
+{
+    status = 2;
+    auto line = ParseCommandLine(command, args, err);
+    if (line && line->Has("help")) {
+        out << CommandHelp(command);
+        status = out.flush() ? 0 : 1;
+        return std::nullopt;
+    }
+    return line;
+}
+
 std::string UsageLine(const TCommand& command)
 {
     return "Usage: sonikor-cli " + std::string(command.Name) + " [OPTIONS]" +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,20 @@ struct TOption {
     std::string_view ValueName;  // "INI" when it takes a value, else empty
     std::string_view Help;       // one line, or lines joined by "\n"
 };
+
+// The options of a, then those of b.
+template <std::size_t N, std::size_t M>
+constexpr std::array<TOption, N + M> JoinOptions(const std::array<TOption, N>& a, const std::array<TOption, M>& b)
+{
+    std::array<TOption, N + M> all{};
+    for (std::size_t i = 0; i < N; ++i) {
+        all[i] = a[i];
+    }
+    for (std::size_t i = 0; i < M; ++i) {
+        all[N + i] = b[i];
+    }
+    return all;
+}
 
 struct TCommand {
     std::string_view Name;      // "rename"
@@ -49,6 +64,11 @@ private:
 // "--help" and "-h" need not be in the table.
 std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::vector<std::string>& args,
                                             std::ostream& err);
+
+// ParseCommandLine, and the help on out when it is asked for. Nothing when the line was refused
+// (status 2) or the help was shown (status 0, or 1 when it couldn't be written).
+std::optional<TParsedLine> ParseCommandOrHelp(const TCommand& command, const std::vector<std::string>& args,
+                                              std::ostream& out, std::ostream& err, int& status);
 
 // The full help of a command.
 std::string CommandHelp(const TCommand& command);

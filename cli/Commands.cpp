@@ -6,7 +6,7 @@ namespace sonikor::cli {
 namespace {
 
 constexpr const char* Usage =
-    "Usage: sonikor-cli COMMAND [OPTIONS] PATH...\n"
+    "Usage: sonikor-cli COMMAND [OPTIONS] [PATH...]\n"
     "\n"
     "Gives MP3 files new names made from their tags, like the Sonikor window.\n"
     "\n"
@@ -14,6 +14,8 @@ constexpr const char* Usage =
     "  probe FILE...     show what the tag readers and the audio analyser find\n"
     "  suggest PATH...   list files and folders and print the suggested names\n"
     "  rename PATH...    suggest, then rename (never replacing a file)\n"
+    "  undo [RUN]        move the files of the last rename run (or of RUN) back\n"
+    "  runs              list the rename runs that can be undone\n"
     "\n"
     "'sonikor-cli COMMAND --help' shows a command's options and exit statuses.\n"
     "\n"
@@ -47,6 +49,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (command == "rename") {
         return RunRename(rest, out, err);
+    }
+    if (command == "undo") {
+        return RunUndo(rest, out, err);
+    }
+    if (command == "runs") {
+        return RunRuns(rest, out, err);
     }
     err << Message("unknown command '" + command + "'") << "\n\n" << Usage;
     return 2;

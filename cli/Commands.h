@@ -10,6 +10,8 @@ namespace sonikor::cli {
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The whole command line (without the program name).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

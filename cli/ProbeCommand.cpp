@@ -9,24 +9,27 @@
 #include "cli/DisplayText.h"
 #include "cli/LineOutput.h"
 #include "cli/Messages.h"
+#include "cli/Options.h"
 #include "workflow/Json.h"
 
 namespace sonikor::cli {
 namespace {
 
 constexpr TOption ProbeOptions[] = {
-    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as WszystkieWersje=1\ndoes for the name suggestion"},
+    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as\nWszystkieWersje=1 does for the suggestion"},
+    {"codepage", 0, "CP", CodePageHelp},
     {"json", 0, {}, "one JSON object per file and line"},
 };
 
 const TCommand ProbeCommand{
     "probe", "FILE...",
-    "Shows what the tag readers and the audio analyser find in each file, and why a file would\n"
-    "keep its name.\n"
+    "Shows what the tag readers and the audio analyser find in each file, and why a\n"
+    "file would keep its name.\n"
     "\n"
-    "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name suggestion\n"
-    "reads it by default; what its frames would give with --all-versions (or WszystkieWersje=1)\n"
-    "is shown beside it. With --all-versions the tag is read so.",
+    "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name\n"
+    "suggestion reads it by default; what its frames would give with --all-versions\n"
+    "(or WszystkieWersje=1) is shown beside it. With --all-versions the tag is read\n"
+    "so.",
     ProbeOptions,
     "Exit status:\n"
     "  0  every file was shown (a file that can't be read is shown so)\n"
@@ -121,7 +124,7 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
 
     std::string line;
     TJsonObject(line)
-        .Text("path", path)
+        .Text("Path", path)
         .Bool("Result", result)
         .Number("FileLength", audio.FileLength)
         .Number("AverageBitRate", audio.AverageBitRate())
@@ -265,13 +268,13 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
 
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const auto line = ParseCommandLine(ProbeCommand, args, err);
+    int status = 2;
+    const auto line = ParseCommandOrHelp(ProbeCommand, args, out, err, status);
     if (!line) {
-        return 2;
+        return status;
     }
-    if (line->Has("help")) {
-        out << CommandHelp(ProbeCommand);
-        return out.flush() ? 0 : 1;
+    if (!ReadCodePage(*line, err)) {
+        return 2;
     }
     const bool json = line->Has("json");
     const bool allVersions = line->Has("all-versions");

@@ -1,3 +1,7 @@
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,10 +11,12 @@
 #include "cli/DisplayText.h"
 #include "cli/LineOutput.h"
 #include "cli/Messages.h"
+#include "cli/MovingRun.h"
+#include "cli/Options.h"
+#include "cli/TerminalProgress.h"
 #include "platform/FileReader.h"
 #include "platform/FileSystem.h"
-#include "platform/Interrupt.h"
-#include "platform/Signals.h"
+#include "platform/Path.h"
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/DryRun.h"
@@ -18,36 +24,39 @@
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
+#include "workflow/RunJournal.h"
 
 namespace sonikor::cli {
 namespace {
-
-constexpr int StatusDone = 0;
-constexpr int StatusRowsStayed = 1;
-constexpr int StatusRefused = 2;
-constexpr unsigned MostJobs = 1024;
 
 constexpr const char* PlaceholderHelp =
     "The rename key's placeholders:\n"
     "  %1 artist   %2 title   %3 album   %4 track number   %5 year   %6 genre\n"
     "  %7 bit rate, such as 128CBR or 192VBR\n";
 
-constexpr TOption SuggestOptions[] = {
-    {"settings", 0, "INI", "read the options from INI instead of the program's Sonikor.ini"},
-    {"key", 0, "KEY", "the rename key for this run, such as \"%4. %2\""},
+// The options of both commands, then each one's own.
+constexpr auto ListingOptions = std::to_array<TOption>({
+    {"settings", 0, "INI", "read the options from INI, not from the program's\nSonikor.ini"},
+    {"key", 0, "KEY", "the rename key for this run (Klucz), as \"%4. %2\""},
+    {"target", 0, "DIR", "move the files into the folder DIR (Katalog,\nwith TenSam off)"},
+    {"in-place", 0, {}, "rename each file in its own folder (TenSam)"},
+    {"recursive", 0, {}, "search the subfolders of a folder PATH too\n(Podkatalogi)"},
+    {"no-recursive", 0, {}, "search only the folder PATH itself"},
     {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags too\n(as WszystkieWersje=1 does)"},
-    {"jobs", 0, "N", "analyse the files on N threads (1 to 1024; default: as many\nas suit the machine)"},
-    {"json", 0, {}, "one JSON object per file and line"},
-};
+    {"codepage", 0, "CP", CodePageHelp},
+    {"files-from", 0, "FILE", "read more PATHs from FILE, one a line; \"-\" reads\nthem from standard input"},
+    {"null", '0', {}, "the --files-from lists end each PATH with a NUL\nbyte, as find -print0 writes them"},
+    {"jobs", 0, "N", "analyse the files on N threads (1 to 1024;\ndefault: as many as suit the machine)"},
+});
 
-constexpr TOption RenameOptions[] = {
-    {"settings", 0, "INI", "read the options from INI instead of the program's Sonikor.ini"},
-    {"key", 0, "KEY", "the rename key for this run, such as \"%4. %2\""},
-    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags too\n(as WszystkieWersje=1 does)"},
-    {"jobs", 0, "N", "analyse the files on N threads (1 to 1024; default: as many\nas suit the machine)"},
-    {"dry-run", 0, {}, "only tell what would happen; no file is touched"},
-    {"json", 0, {}, "one JSON object per row and line"},
-};
+constexpr auto SuggestOptions = JoinOptions(ListingOptions, std::to_array<TOption>({
+    {"json", 0, {}, "one JSON object per file and line: Path,\nBaseFolder, OriginalName, SuggestedName, Target"},
+}));
+
+constexpr auto RenameOptions = JoinOptions(ListingOptions, std::to_array<TOption>({
+    {"dry-run", 'n', {}, "only tell what would happen; no file is touched"},
+    {"json", 0, {}, "one JSON object per row and line: Path, Target,\nStatus (moved, unchanged or stays), Reason"},
+}));
 
 const std::string SuggestDetails = std::string(PlaceholderHelp) +
                                    "\n"
@@ -56,96 +65,129 @@ const std::string SuggestDetails = std::string(PlaceholderHelp) +
                                    "  1  a PATH doesn't exist, or the output could not be written\n"
                                    "  2  the command line or the options were refused (a message says why)\n";
 
-const std::string RenameDetails = std::string(PlaceholderHelp) +
-                                  "\n"
-                                  "Exit status:\n"
-                                  "  0    every file got its new name (or would, with --dry-run)\n"
-                                  "  1    some files kept their names (each row says why), a PATH doesn't\n"
-                                  "       exist, or the output could not be written (the run stops then)\n"
-                                  "  2    the command line or the options were refused; nothing was moved\n"
-                                  "  130  interrupted by SIGINT (143 SIGTERM, 129 SIGHUP): the run ended at\n"
-                                  "       the next safe point, every finished row printed\n";
+const std::string RenameDetails =
+    std::string(PlaceholderHelp) +
+    "\n"
+    "Each run that moves a file is written to a journal, so that 'sonikor-cli undo'\n"
+    "can move its files back.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every file got its new name or has it already (or would, with --dry-run)\n"
+    "  1    some files kept their names (each row says why), a PATH doesn't exist, or\n"
+    "       the output could not be written (the run stops before its next move then)\n"
+    "  2    the command line or the options were refused; nothing was moved\n"
+    "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point, every\n"
+    "       finished row printed\n";
 
 const TCommand SuggestCommand{
     "suggest", "PATH...",
-    "Lists each PATH as if it were dropped on the window (a folder is searched for *.mp3\n"
-    "files) and prints each file's suggested name: \"NAME -> SUGGESTION\".",
+    "Lists each PATH as if it were dropped on the window (a folder is searched for\n"
+    "*.mp3 files) and prints each file's suggested name: \"NAME -> SUGGESTION\".",
     SuggestOptions, SuggestDetails};
 
 const TCommand RenameCommand{
     "rename", "PATH...",
-    "Suggests, then gives each file its suggestion plus .mp3, in its own folder or moved into\n"
-    "the target folder of the options, never replacing a file. Rows are printed from the\n"
-    "bottom of the list up, each as soon as it is done: \"OLD -> NEW\", with \" (stays: REASON)\"\n"
-    "for a file that keeps its name.",
+    "Suggests, then gives each file its suggestion plus .mp3, in its own folder or\n"
+    "moved into the target folder, never replacing a file. Rows are printed from the\n"
+    "bottom of the list up, each as soon as it is done: \"OLD -> NEW\", with\n"
+    "\" (stays: REASON)\" for a file that keeps its name and \" (unchanged)\" for one\n"
+    "that has its name already.",
     RenameOptions, RenameDetails};
 
 struct TWorkflowArgs {
     std::string SettingsPath;
     bool SettingsNamed = false;  // by --settings
-    std::optional<std::string> Key;
+    TOptionOverrides Overrides;
     bool Json = false;
     bool DryRun = false;
-    bool AllVersions = false;  // WszystkieWersje for this run
-    unsigned Jobs = 0;         // 0: as many workers as suit the machine
+    unsigned Jobs = 0;  // 0: as many workers as suit the machine
     std::vector<std::string> Paths;
 };
 
-// The window's information boxes become lines on standard error.
+// The window's information boxes, in the words of a command line, on standard error.
 class TErrorMessages : public IMessages {
 public:
     explicit TErrorMessages(std::ostream& stream) : err(stream) {}
     void Information(const std::string& text) override
     {
-        if (text == MessageSuggestFirst && !FirstPath.empty()) {
+        if (text == MessageDefineKey) {
+            err << Message("the rename key is empty: give one with --key, or as Klucz in " + Settings) << "\n";
+        } else if (text == MessageTargetMissing) {
+            err << Message(Target.empty() ? "no target folder: give one with --target DIR, or use --in-place"
+                                          : "the target folder " + ShownPath(Target) +
+                                                " doesn't exist (--target, or Katalog in " + Settings + ")")
+                << "\n";
+        } else if (text == MessageSuggestFirst && !FirstPath.empty()) {
             // The companion made the suggestions itself just now: the key gave this file no name.
             err << Message("the key gives " + ShownPath(FirstPath) + " an empty name (no tag value, and an empty " +
                            "default): nothing was renamed")
                 << "\n";
         } else {
-            err << text << "\n";
+            err << Message(text) << "\n";
         }
         Shown = true;
     }
     bool Shown = false;
+    std::string Settings;   // the settings file, as the messages name it
+    std::string Target;     // Katalog of the run
     std::string FirstPath;  // the top row's file, once the suggestions are made
 
 private:
     std::ostream& err;
 };
 
-// A whole number from 1 to MostJobs, digits only.
-std::optional<unsigned> ParseJobs(const std::string& text)
+// The PATHs of one --files-from list, appended to paths; false with a message when it can't be
+// read. "-" is standard input; a line ends at "\n", or at a NUL byte with -0.
+bool ReadPathList(const std::string& list, bool nulSeparated, std::vector<std::string>& paths, std::ostream& err)
 {
-    if (text.empty() || text.size() > 4) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
+    std::string content;
+    if (list == "-") {
+        content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            err << Message("--files-from -: standard input can't be read") << "\n";
+            return false;
         }
-        value = value * 10 + static_cast<unsigned>(c - '0');
+    } else {
+        // Any readable file, a pipe included (--files-from <(find ...)).
+        std::ifstream file(list, std::ios::binary);
+        if (!file) {
+            err << Message("--files-from " + ShownPath(list) + ": can't be opened") << "\n";
+            return false;
+        }
+        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad()) {
+            err << Message("--files-from " + ShownPath(list) + ": can't be read") << "\n";
+            return false;
+        }
     }
-    if (value < 1 || value > MostJobs) {
-        return std::nullopt;
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find(separator, start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string path = content.substr(start, end - start);
+        // A list written on Windows ends its lines with "\r\n"; no Windows name ends in "\r".
+        if (!nulSeparated && platform::NativePathStyle == platform::PathStyle::Windows && !path.empty() &&
+            path.back() == '\r') {
+            path.pop_back();
+        }
+        if (!path.empty()) {
+            paths.push_back(std::move(path));
+        }
+        start = end + 1;
     }
-    return value;
+    return true;
 }
 
-// Nothing when the command line is refused (the message is written) or asks for the help
-// (status 0 then).
+// Nothing when the command line is refused (the message is written, status 2) or asks for the
+// help (status 0, or 1 when it can't be written).
 std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vector<std::string>& args,
                                        std::ostream& out, std::ostream& err, int& status)
 {
-    status = StatusRefused;
-    const auto line = ParseCommandLine(command, args, err);
+    const auto line = ParseCommandOrHelp(command, args, out, err, status);
     if (!line) {
-        return std::nullopt;
-    }
-    if (line->Has("help")) {
-        out << CommandHelp(command);
-        status = out.flush() ? StatusDone : StatusRowsStayed;
         return std::nullopt;
     }
     TWorkflowArgs parsed;
@@ -156,10 +198,11 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
     } else {
         parsed.SettingsPath = SettingsFilePath();
     }
-    parsed.Key = line->Value("key");
+    if (!ReadOverrides(*line, parsed.Overrides, err)) {
+        return std::nullopt;
+    }
     parsed.Json = line->Has("json");
     parsed.DryRun = line->Has("dry-run");
-    parsed.AllVersions = line->Has("all-versions");
     if (const auto jobs = line->Value("jobs")) {
         const auto value = ParseJobs(*jobs);
         if (!value) {
@@ -170,8 +213,15 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
         }
         parsed.Jobs = *value;
     }
+    for (const std::string& list : line->Values("files-from")) {
+        if (!ReadPathList(list, line->Has("null"), parsed.Paths, err)) {
+            return std::nullopt;
+        }
+    }
     if (parsed.Paths.empty()) {
-        err << Message("no PATH given") << "\n" << UsageLine(command) << "\n";
+        err << Message(line->Has("files-from") ? "no PATH given (the --files-from list is empty)" : "no PATH given")
+            << "\n"
+            << UsageLine(command) << "\n";
         return std::nullopt;
     }
     return parsed;
@@ -216,8 +266,9 @@ bool CheckPaths(const std::vector<std::string>& paths, std::ostream& err)
 }
 
 // What both commands do first: the arguments, the options of the settings file (only read) with
-// the key of the command line, and the paths listed as dropped names with their suggestions.
+// those of the command line, and the paths listed as dropped names with their suggestions.
 struct TSuggestedRun {
+    TTerminalProgress::Clock::time_point Started = TTerminalProgress::Clock::now();
     TWorkflowArgs Args;
     TRenameOptions Options;
     TFileList List;
@@ -239,44 +290,59 @@ bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& arg
         return false;
     }
     LoadOptions(run.Args.SettingsPath, run.Options);
-    if (run.Args.Key) {
-        run.Options.Klucz = *run.Args.Key;
-    }
-    if (run.Args.AllVersions) {
-        run.Options.WszystkieWersje = true;
-    }
+    ApplyOverrides(run.Args.Overrides, run.Options);
+    messages.Settings = run.Args.SettingsNamed ? ShownPath(run.Args.SettingsPath) : "Sonikor.ini";
+    messages.Target = run.Options.Katalog;
     run.PathsMissing = !CheckPaths(run.Args.Paths, err);
-    TUnwatchedProgress progress;
     AddDroppedNames(run.List, run.Args.Paths, run.Options, run.Args.Jobs);
+    TTerminalProgress progress(err, ShowsProgress(run.Args.Json), "read", run.Started);
     SuggestNames(run.List, run.Options, progress, messages, run.Args.Jobs);
     return !messages.Shown;
 }
 
-std::string SuggestionLine(const TFileRow& row, bool json)
+std::string SuggestionLine(const TFileRow& row, const TRenameOptions& options, bool json)
 {
     if (!json) {
         return ShownPath(row.OriginalName) + " -> " + ShownPath(row.SuggestedName);
     }
     std::string line;
-    TJsonObject(line)
+    TJsonObject object(line);
+    object.Text("Path", row.Path)
         .Text("BaseFolder", row.BaseFolder)
         .Text("OriginalName", row.OriginalName)
-        .Text("SuggestedName", row.SuggestedName)
-        .End();
+        .Text("SuggestedName", row.SuggestedName);
+    if (row.SuggestedName.empty()) {
+        object.Raw("Target", "null");
+    } else {
+        object.Text("Target", NewPath(row, options));
+    }
+    object.End();
     return line;
 }
+
+// A row already at its name was "moved" onto itself: nothing changed.
+bool Unchanged(const TRenameOutcome& outcome) { return outcome.Moved && outcome.From == outcome.To; }
 
 std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
 {
     if (json) {
         std::string line;
         TJsonObject object(line);
-        object.Text("from", outcome.From).Text("to", outcome.To).Bool("moved", outcome.Moved);
+        object.Text("Path", outcome.From);
+        if (outcome.To.empty()) {
+            object.Raw("Target", "null");
+        } else {
+            object.Text("Target", outcome.To);
+        }
+        object.Text("Status", Unchanged(outcome) ? "unchanged" : outcome.Moved ? "moved" : "stays");
         if (!outcome.Moved) {
-            object.Text("reason", outcome.Reason);
+            object.Text("Reason", outcome.Reason);
         }
         object.End();
         return line;
+    }
+    if (Unchanged(outcome)) {
+        return ShownPath(outcome.From) + " (unchanged)";
     }
     std::string line = ShownPath(outcome.From);
     if (!outcome.To.empty()) {
@@ -307,7 +373,7 @@ int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ost
     const TFileList& list = run.List;
     TLineOutput lines(out, false);
     for (std::size_t i = 0; i < list.Count() && !lines.Failed(); ++i) {
-        lines.Line(SuggestionLine(list.Row(i), run.Args.Json));
+        lines.Line(SuggestionLine(list.Row(i), run.Options, run.Args.Json));
     }
     if (!lines.Finish()) {
         ReportOutputFailure(err);
@@ -328,35 +394,28 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!list.Empty()) {
         messages.FirstPath = list.Row(0).Path;
     }
-    TLineOutput lines(out, true);
-    if (lines.Failed()) {
-        // Closed or broken before anything moved: without the printed rows the old names are lost.
-        ReportOutputFailure(err);
-        return StatusRowsStayed;
-    }
-    // From here on a signal or a broken pipe ends the run between two moves, never inside one.
-    platform::IgnoreBrokenPipe();
-    platform::StopOnSignals();
-    TUnwatchedProgress progress;
-    TSystemMover systemMover;
-    TDryRunMover dryRunMover;
-    IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
     const bool json = run.Args.Json;
-    bool outputFailed = false;
-    const TRenameResult result =
-        RenameFiles(list, run.Options, progress, messages, mover, [&](const TRenameOutcome& outcome) {
-            if (!lines.Line(OutcomeLine(outcome, json)) && !outputFailed) {
-                outputFailed = true;
-                platform::RequestStop();  // no further move without its line
-            }
-        });
-    if (outputFailed) {
-        err << Message("standard output can't be written: the run stopped before the next move") << "\n";
+    TMovingRun moving(out, err, json, run.Args.DryRun ? "checked" : "renamed", run.Started);
+    if (!moving.Begin()) {
         return StatusRowsStayed;
     }
-    if (const int signal = platform::StopSignal(); signal != 0) {
-        err << Message("interrupted: the files not yet reached keep their names") << "\n";
-        return 128 + signal;
+    TSystemMover systemMover;
+    TRunJournal journal(ProgramCompanion);
+    TJournalingMover journaled(systemMover, journal);
+    TDryRunMover dryRunMover;
+    IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : journaled;
+    bool warned = false;
+    const TRenameResult result =
+        RenameFiles(list, run.Options, moving.Progress(), messages, mover, [&](const TRenameOutcome& outcome) {
+            if (!warned && !journal.Problem().empty()) {
+                // The rename goes on; only its undo is lost.
+                err << Warning(journal.Problem() + ": this run can't be undone") << "\n";
+                warned = true;
+            }
+            moving.Row(OutcomeLine(outcome, json));
+        });
+    if (const auto ending = moving.Ending("the files not yet reached keep their names")) {
+        return *ending;
     }
     if (result == TRenameResult::TargetMissing || result == TRenameResult::NoSuggestion) {
         return StatusRefused;

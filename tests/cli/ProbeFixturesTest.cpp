@@ -48,7 +48,7 @@ TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
     ASSERT_TRUE(expectedFile) << "missing expected-probe.jsonl";
     std::vector<std::string> expected;
     std::vector<std::string> names;
-    const std::string prefix = "{\"path\": \"";
+    const std::string prefix = "{\"Path\": \"";
     for (std::string line; std::getline(expectedFile, line);) {
         ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
         names.push_back(line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size()));

@@ -64,7 +64,7 @@ TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
     const ProbeRun run = Probe({"--json", dir / "missing.mp3"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out,
-              "{\"path\": \"" + (dir / "missing.mp3") + "\", \"Result\": false, \"FileLength\": 0, \"AverageBitRate\": 0, "
+              "{\"Path\": \"" + (dir / "missing.mp3") + "\", \"Result\": false, \"FileLength\": 0, \"AverageBitRate\": 0, "
               "\"ID3v1Tag\": {\"Found\": false, \"Version\": 1, \"Title\": \"\", \"Artist\": \"\", \"Album\": \"\", "
               "\"Year\": \"\", \"Comment\": \"\", \"Track\": 0, \"GenreCode\": 255, \"GenreName\": \"\"}, "
               "\"ID3v2Tag\": {\"Found\": false, \"Version\": 0, \"TagSize\": 0, \"Title\": \"\", \"Artist\": \"\", "
@@ -91,7 +91,7 @@ TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
     EXPECT_EQ(run.Status, 0);
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("{\"path\": \"" + song + "\", \"Result\": true, \"FileLength\": ", 0), 0u);
+    EXPECT_EQ(lines[0].rfind("{\"Path\": \"" + song + "\", \"Result\": true, \"FileLength\": ", 0), 0u);
     EXPECT_NE(lines[0].find("\"AverageBitRate\": 128, \"ID3v1Tag\": {\"Found\": true, \"Version\": 2, \"Title\": \"v1\""),
               std::string::npos);
     EXPECT_NE(lines[0].find("\"ID3v2Tag\": {\"Found\": true, \"Version\": 3, \"TagSize\": "), std::string::npos);
@@ -99,7 +99,7 @@ TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
     EXPECT_NE(lines[0].find("\"Comment\": \"d\\u0000c\""), std::string::npos);
     EXPECT_NE(lines[0].find("\"HeaderBytes\": \"fffb9000\""), std::string::npos);
     EXPECT_NE(lines[1].find("\"Result\": false"), std::string::npos);
-    EXPECT_EQ(lines[2].rfind("{\"path\": \"" + dir.Path() + "/odd\\udcff.mp3\", \"Result\": true", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("{\"Path\": \"" + dir.Path() + "/odd\\udcff.mp3\", \"Result\": true", 0), 0u);
 }
 #endif
 

@@ -77,7 +77,11 @@ Result RunCli(const TempDir& temp, std::vector<std::string> args)
 // Music under music/, the program's settings in its own INI file.
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override { Settings("Klucz=%1 - %2\n"); }
+    void SetUp() override
+    {
+        Settings("Klucz=%1 - %2\n");
+        ::setenv("XDG_STATE_HOME", (temp / "state").c_str(), 1);  // the journals of its runs
+    }
     void Settings(const std::string& opcje) { WriteFile(ini, "[Opcje]\n" + opcje); }
     std::string Music(const std::string& name) const { return temp / ("music/" + name); }
     Result Run(const std::string& command, std::vector<std::string> args)
@@ -104,12 +108,18 @@ TEST_F(Companion, SuggestPrintsOneRowPerLineTopToBottom)
     for (char& c : folder) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // the temp name has capitals
     }
+    // The full path and the target, to be joined with what rename prints, beside the lower-cased
+    // folder that the window shows.
     EXPECT_EQ(json.Out, (std::vector<std::string>{
-                            "{\"BaseFolder\": " + Quoted(folder + "sub/") +
-                                ", \"OriginalName\": \"a\", \"SuggestedName\": \"X - Y\"}",
-                            "{\"BaseFolder\": " + Quoted(folder) + ", \"OriginalName\": \"b\", \"SuggestedName\": \"AC_DC - T\"}",
-                            "{\"BaseFolder\": " + Quoted(folder) +
-                                ", \"OriginalName\": \"\\udcff\", \"SuggestedName\": \"\\udcff\"}",
+                            "{\"Path\": " + Quoted(Music("Sub/a.MP3")) + ", \"BaseFolder\": " + Quoted(folder + "sub/") +
+                                ", \"OriginalName\": \"a\", \"SuggestedName\": \"X - Y\", \"Target\": " +
+                                Quoted(Music("Sub/X - Y.mp3")) + "}",
+                            "{\"Path\": " + Quoted(Music("b.mp3")) + ", \"BaseFolder\": " + Quoted(folder) +
+                                ", \"OriginalName\": \"b\", \"SuggestedName\": \"AC_DC - T\", \"Target\": " +
+                                Quoted(Music("AC_DC - T.mp3")) + "}",
+                            "{\"Path\": " + Quoted(Music("\\udcff.mp3")) + ", \"BaseFolder\": " + Quoted(folder) +
+                                ", \"OriginalName\": \"\\udcff\", \"SuggestedName\": \"\\udcff\", \"Target\": " +
+                                Quoted(Music("\\udcff.mp3")) + "}",
                         }));
 
     const Result readable = Run("suggest", {"--key", "%2", Music("b.mp3")});
@@ -129,11 +139,13 @@ TEST_F(Companion, ABareNameLiesInTheCurrentFolderAndIsRenamedThere)
     for (char& c : folder) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    EXPECT_EQ(suggested.Out, (std::vector<std::string>{"{\"BaseFolder\": " + Quoted(folder) +
-                                                       ", \"OriginalName\": \"b\", \"SuggestedName\": \"Band - Song\"}"}));
+    EXPECT_EQ(suggested.Out,
+              (std::vector<std::string>{"{\"Path\": \"b.mp3\", \"BaseFolder\": " + Quoted(folder) +
+                                        ", \"OriginalName\": \"b\", \"SuggestedName\": \"Band - Song\", \"Target\": "
+                                        "\"Band - Song.mp3\"}"}));
     EXPECT_EQ(renamed.Status, 0) << renamed.Err;
-    EXPECT_EQ(renamed.Out,
-              (std::vector<std::string>{"{\"from\": \"b.mp3\", \"to\": \"Band - Song.mp3\", \"moved\": true}"}));
+    EXPECT_EQ(renamed.Out, (std::vector<std::string>{
+                               "{\"Path\": \"b.mp3\", \"Target\": \"Band - Song.mp3\", \"Status\": \"moved\"}"}));
     EXPECT_EQ(ReadFile(Music("Band - Song.mp3")), TaggedMp3("Band", "Song"));
 }
 
@@ -166,12 +178,12 @@ TEST_F(Companion, RenamePrintsEachRowBottomToTopAndMovesOnlyWhatIsFree)
     const Result result = Run("rename", {"--json", Music("1.mp3"), Music("2.mp3"), Music("3.mp3")});
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_EQ(result.Out, (std::vector<std::string>{
-                              "{\"from\": " + Quoted(Music("3.mp3")) + ", \"to\": " + Quoted(Music("B - Free.mp3")) +
-                                  ", \"moved\": true}",
-                              "{\"from\": " + Quoted(Music("2.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
-                                  ", \"moved\": true}",
-                              "{\"from\": " + Quoted(Music("1.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
-                                  ", \"moved\": false, \"reason\": \"target exists\"}",
+                              "{\"Path\": " + Quoted(Music("3.mp3")) + ", \"Target\": " + Quoted(Music("B - Free.mp3")) +
+                                  ", \"Status\": \"moved\"}",
+                              "{\"Path\": " + Quoted(Music("2.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
+                                  ", \"Status\": \"moved\"}",
+                              "{\"Path\": " + Quoted(Music("1.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
+                                  ", \"Status\": \"stays\", \"Reason\": \"target exists\"}",
                           }));
     EXPECT_EQ(ReadFile(Music("A - Same.mp3")), TaggedMp3("A", "Same", "2"));
     EXPECT_EQ(ContentSet(temp / "music"), before);
@@ -202,10 +214,17 @@ TEST_F(Companion, PreconditionMessagesGoToStandardErrorWithStatus2)
         std::vector<std::string> extra;
         std::string message;
     } cases[] = {
-        {"suggest", "Klucz=%1\n", {"--key", ""}, "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.\n"},
-        {"rename", "Klucz=%1\n", {"--key", ""}, "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.\n"},
-        {"rename", "TenSam=0\nKatalog=" + temp / "missing" + "\n", {}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
-        {"rename", "TenSam=0\n", {"--dry-run"}, "Wskazany w dialogu Opcje katalog docelowy nie istnieje.\n"},
+        // The window's messages in the words of a command line, naming the option and the file.
+        {"suggest", "Klucz=%1\n", {"--key", ""},
+         "sonikor-cli: the rename key is empty: give one with --key, or as Klucz in " + ini + "\n"},
+        {"rename", "Klucz=%1\n", {"--key="},
+         "sonikor-cli: the rename key is empty: give one with --key, or as Klucz in " + ini + "\n"},
+        {"rename", "TenSam=0\nKatalog=" + temp / "missing" + "\n", {},
+         "sonikor-cli: the target folder " + temp / "missing" + " doesn't exist (--target, or Katalog in " + ini + ")\n"},
+        {"rename", "", {"--target", temp / "missing"},
+         "sonikor-cli: the target folder " + temp / "missing" + " doesn't exist (--target, or Katalog in " + ini + ")\n"},
+        {"rename", "TenSam=0\n", {"--dry-run"},
+         "sonikor-cli: no target folder: give one with --target DIR, or use --in-place\n"},
         // An empty artist default with no artist in the tag: the first row has no suggestion, and
         // the message says which file (the companion made the suggestions itself).
         {"rename", "Artysta=\n", {"--key", "%1"},
@@ -242,17 +261,18 @@ TEST_F(Companion, DryRunSimulatesTheWholeRunAndChangesNothing)
     const Result dry = Run("rename", args);
     EXPECT_EQ(dry.Status, 1) << dry.Err;
     EXPECT_EQ(test::Manifest(temp / "music"), manifest) << "the dry run changed a file";
-    const auto line = [&](const std::string& from, const std::string& to, const char* moved) {
-        return "{\"from\": " + Quoted(Music(from)) + ", \"to\": " + Quoted(Music(to)) + ", \"moved\": " + moved + "}";
+    const auto line = [&](const std::string& from, const std::string& to, const char* status) {
+        return "{\"Path\": " + Quoted(Music(from)) + ", \"Target\": " + Quoted(Music(to)) + ", \"Status\": \"" + status +
+               "\"}";
     };
     EXPECT_EQ(dry.Out, (std::vector<std::string>{
-                           line("2.mp3", "A - Same.mp3", "true"),
-                           line("x - c.mp3", "x - d.mp3", "true"),
-                           line("b.mp3", "x - c.mp3", "true"),
-                           "{\"from\": " + Quoted(Music("2.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
-                               ", \"moved\": false, \"reason\": \"source missing\"}",
-                           "{\"from\": " + Quoted(Music("1.mp3")) + ", \"to\": " + Quoted(Music("A - Same.mp3")) +
-                               ", \"moved\": false, \"reason\": \"target exists\"}",
+                           line("2.mp3", "A - Same.mp3", "moved"),
+                           line("x - c.mp3", "x - d.mp3", "moved"),
+                           line("b.mp3", "x - c.mp3", "moved"),
+                           "{\"Path\": " + Quoted(Music("2.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
+                               ", \"Status\": \"stays\", \"Reason\": \"source missing\"}",
+                           "{\"Path\": " + Quoted(Music("1.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
+                               ", \"Status\": \"stays\", \"Reason\": \"target exists\"}",
                        }));
 
     args.erase(args.begin());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,10 +16,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "platform/Text.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/Mp3Builder.h"
@@ -35,8 +39,10 @@ using faults::Entry;
 // Where the companion's standard output goes.
 enum class StandardOutput { File, Closed, Full, BrokenPipe };
 
-// Starts sonikor-cli with args, its output into files of folder (or as asked).
-pid_t Start(const std::string& folder, std::vector<std::string> args, StandardOutput output = StandardOutput::File)
+// Starts sonikor-cli with args, its output into files of folder (or as asked); standard input from
+// the file input when one is named, standard error to errorFd when one is given.
+pid_t Start(const std::string& folder, std::vector<std::string> args, StandardOutput output = StandardOutput::File,
+            const std::string& input = {}, int errorFd = -1)
 {
     args.insert(args.begin(), SONIKOR_CLI);
     std::vector<char*> argv;
@@ -65,7 +71,14 @@ pid_t Start(const std::string& folder, std::vector<std::string> args, StandardOu
         }
         break;
     }
-    posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errorFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, (folder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (!input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
@@ -95,9 +108,9 @@ struct Output {
 };
 
 Output RunCli(const std::string& folder, const std::vector<std::string>& args,
-              StandardOutput outputKind = StandardOutput::File)
+              StandardOutput outputKind = StandardOutput::File, const std::string& input = {})
 {
-    const pid_t pid = Start(folder, args, outputKind);
+    const pid_t pid = Start(folder, args, outputKind, input);
     EXPECT_GT(pid, 0) << "cannot start " << SONIKOR_CLI;
     Output output;
     if (pid > 0) {
@@ -123,9 +136,10 @@ std::vector<Entry> Moved(std::vector<Entry> entries, const std::map<std::string,
 
 std::string Json(const std::string& from, const std::string& to, bool moved, const char* reason = nullptr)
 {
-    std::string line = "{\"from\": \"" + from + "\", \"to\": \"" + to + "\", \"moved\": " + (moved ? "true" : "false");
+    std::string line = "{\"Path\": \"" + from + "\", \"Target\": \"" + to + "\", \"Status\": \"" +
+                       (moved ? "moved" : "stays") + "\"";
     if (reason) {
-        line += ", \"reason\": \"" + std::string(reason) + "\"";
+        line += ", \"Reason\": \"" + std::string(reason) + "\"";
     }
     return line + "}\n";
 }
@@ -217,6 +231,51 @@ std::uint64_t SizeOf(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// Why a copy of size bytes from source to target can't be tried here, or empty when it can.
+std::string WhyNoCopyAcross(const std::string& source, const OtherFileSystem& target, std::uint64_t size)
+{
+    if (target.Folder.empty()) {
+        return "no second file system: " + target.Why + "; no /dev/shm either";
+    }
+    struct stat a {};
+    struct stat b {};
+    if (::stat(source.c_str(), &a) != 0 || ::stat(target.Folder.c_str(), &b) != 0 || a.st_dev == b.st_dev ||
+        !faults::CrossesFileSystems(source, target.Folder)) {
+        return source + " and " + target.Folder + " are one file system";
+    }
+    struct statvfs space {};
+    if (::statvfs(target.Folder.c_str(), &space) != 0 ||
+        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < size + (64ull << 20)) {
+        return target.Folder + " has no room for a " + std::to_string(size >> 20) + " MiB copy";
+    }
+    return {};
+}
+
+// Calls act once the temporary copy in folder is there and growing, below size. False when the
+// process ended first or 30 s went by; the process is left to be waited for either way.
+bool WhenTheCopyGrows(pid_t pid, const std::string& folder, std::uint64_t size, const std::function<void()>& act)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::uint64_t seen = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : TemporariesIn(folder)) {
+            const std::uint64_t now = SizeOf(folder + "/" + name);
+            if (seen > 0 && now > seen && now < size) {
+                act();
+                return true;
+            }
+            seen = std::max(seen, now);
+        }
+        siginfo_t info {};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            return false;  // it finished first
+        }
+        const timespec pause{0, 200000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
 // Killed while the copy runs, the companion leaves the source whole and nothing under the new
 // name; only its temporary file stays behind (nothing can remove it once the process is gone).
 TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
@@ -224,20 +283,8 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
     constexpr std::uint64_t Size = 1536ull << 20;
     test::TempDir source;
     OtherFileSystem target(Size + (64ull << 20));
-    if (target.Folder.empty()) {
-        GTEST_SKIP() << "no second file system: " << target.Why << "; no /dev/shm either";
-    }
-    struct stat a {};
-    struct stat b {};
-    ASSERT_EQ(::stat(source.Path().c_str(), &a), 0);
-    ASSERT_EQ(::stat(target.Folder.c_str(), &b), 0);
-    if (a.st_dev == b.st_dev || !faults::CrossesFileSystems(source.Path(), target.Folder)) {
-        GTEST_SKIP() << source.Path() << " and " << target.Folder << " are one file system";
-    }
-    struct statvfs space {};
-    if (::statvfs(target.Folder.c_str(), &space) != 0 ||
-        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < Size + (64ull << 20)) {
-        GTEST_SKIP() << target.Folder << " has no room for a " << (Size >> 20) << " MiB copy";
+    if (const std::string why = WhyNoCopyAcross(source.Path(), target, Size); !why.empty()) {
+        GTEST_SKIP() << why;
     }
 
     const std::string file = source / "big.mp3";
@@ -249,24 +296,7 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
     const pid_t pid = Start(source.Path(), {"rename", "--settings", source / "Sonikor.ini", file});
     ASSERT_GT(pid, 0);
     // Kill it once its temporary file is there and growing.
-    bool killed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    std::uint64_t seen = 0;
-    while (!killed && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : TemporariesIn(target.Folder)) {
-            const std::uint64_t size = SizeOf(target.Folder + "/" + name);
-            if (seen > 0 && size > seen && size < Size) {
-                ::kill(pid, SIGKILL);
-                killed = true;
-            }
-            seen = std::max(seen, size);
-        }
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            break;  // it finished first
-        }
-        const timespec pause{0, 200000};
-        ::nanosleep(&pause, nullptr);
-    }
+    const bool killed = WhenTheCopyGrows(pid, target.Folder, Size, [pid] { ::kill(pid, SIGKILL); });
     if (!killed) {
         ::kill(pid, SIGKILL);
     }
@@ -291,14 +321,21 @@ struct Companion {
     test::TempDir work;
     test::TempDir music;
     std::string Ini() const { return work / "Sonikor.ini"; }
-    explicit Companion(const std::string& opcje = "Klucz=%1 - %2\n") { Settings(opcje); }
+    explicit Companion(const std::string& opcje = "Klucz=%1 - %2\n")
+    {
+        Settings(opcje);
+        ::setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);  // the journals of its runs
+    }
     void Settings(const std::string& opcje) const { test::WriteFile(Ini(), "[Opcje]\n" + opcje); }
     // args[0] is the command; the settings file goes right after it.
-    Output Run(std::vector<std::string> args, StandardOutput outputKind = StandardOutput::File) const
+    Output Run(std::vector<std::string> args, StandardOutput outputKind = StandardOutput::File,
+               const std::string& input = {}) const
     {
         args.insert(args.begin() + 1, {"--settings", Ini()});
-        return RunCli(work.Path(), args, outputKind);
+        return RunCli(work.Path(), args, outputKind, input);
     }
+    // The commands that read no settings: undo and runs.
+    Output RunPlain(const std::vector<std::string>& args) const { return RunCli(work.Path(), args); }
 };
 
 // Runs with the current folder changed for their time.
@@ -493,16 +530,8 @@ TEST_P(CliInterrupts, EndTheRunAtTheNextSafePoint)
     constexpr std::uint64_t Size = 768ull << 20;
     test::TempDir source;
     OtherFileSystem target(Size + (64ull << 20));
-    if (target.Folder.empty()) {
-        GTEST_SKIP() << "no second file system: " << target.Why << "; no /dev/shm either";
-    }
-    if (!faults::CrossesFileSystems(source.Path(), target.Folder)) {
-        GTEST_SKIP() << source.Path() << " and " << target.Folder << " are one file system";
-    }
-    struct statvfs space {};
-    if (::statvfs(target.Folder.c_str(), &space) != 0 ||
-        static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < Size + (64ull << 20)) {
-        GTEST_SKIP() << target.Folder << " has no room for a " << (Size >> 20) << " MiB copy";
+    if (const std::string why = WhyNoCopyAcross(source.Path(), target, Size); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     // Rows: untouched.mp3, big.mp3, small1.mp3, small2.mp3; done from the bottom up.
     const std::string big = source / "big.mp3";
@@ -512,31 +541,17 @@ TEST_P(CliInterrupts, EndTheRunAtTheNextSafePoint)
     test::WriteFile(source / "small1.mp3", test::TaggedMp3("Band", "Small 1"));
     test::WriteFile(source / "small2.mp3", test::TaggedMp3("Band", "Small 2"));
     test::WriteFile(source / "Sonikor.ini", "[Opcje]\nTenSam=0\nKatalog=" + target.Folder + "\n");
+    ::setenv("XDG_STATE_HOME", (source / "state").c_str(), 1);
     const pid_t pid = Start(source.Path(), {"rename", "--settings", source / "Sonikor.ini", source / "untouched.mp3",
                                             big, source / "small1.mp3", source / "small2.mp3"});
     ASSERT_GT(pid, 0);
 
     // Once the big file's temporary copy grows, the two rows before it must already be printed.
-    bool sent = false;
     std::string printedBefore;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::uint64_t seen = 0;
-    while (!sent && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : TemporariesIn(target.Folder)) {
-            const std::uint64_t size = SizeOf(target.Folder + "/" + name);
-            if (seen > 0 && size > seen && size < Size) {
-                printedBefore = test::ReadFile(source / "out");
-                ::kill(pid, signal);
-                sent = true;
-            }
-            seen = std::max(seen, size);
-        }
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            break;
-        }
-        const timespec pause{0, 200000};
-        ::nanosleep(&pause, nullptr);
-    }
+    const bool sent = WhenTheCopyGrows(pid, target.Folder, Size, [&] {
+        printedBefore = test::ReadFile(source / "out");
+        ::kill(pid, signal);
+    });
     if (!sent) {
         ::kill(pid, SIGKILL);
         Wait(pid);
@@ -559,10 +574,268 @@ TEST_P(CliInterrupts, EndTheRunAtTheNextSafePoint)
     EXPECT_TRUE(TemporariesIn(target.Folder).empty()) << "the copy's temporary file stayed";
     EXPECT_TRUE(fs::exists(target.Folder + "/Band - Small 1.mp3"));
     EXPECT_TRUE(fs::exists(target.Folder + "/Band - Small 2.mp3"));
+
+    // Each move was journaled as it was done: the interrupted run can be undone.
+    const Output undone = RunCli(source.Path(), {"undo"});
+    EXPECT_EQ(undone.Status, 0) << undone.Err;
+    EXPECT_EQ(undone.Out, target.Folder + "/Band - Small 1.mp3 -> " + source / "small1.mp3\n" + target.Folder +
+                              "/Band - Small 2.mp3 -> " + source / "small2.mp3\n");
+    EXPECT_TRUE(fs::exists(source / "small1.mp3"));
+    EXPECT_TRUE(fs::exists(source / "small2.mp3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupts, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Three files of one album under music/, renamed and undone.
+struct Album : Companion {
+    Album()
+    {
+        for (const char* title : {"One", "Two", "Three"}) {
+            test::WriteFile(music / (std::string(title) + ".mp3"), test::TaggedMp3("Band", title, title));
+        }
+    }
+    Output Rename() const { return Run({"rename", music.Path()}); }
+};
+
+TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
+{
+    const Album album;
+    const test::TempDir& music = album.music;
+    const std::vector<Entry> original = faults::Listing(music.Path());
+
+    const Output first = album.Rename();
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    EXPECT_NE(faults::Listing(music.Path()), original);
+    const Output undone = album.RunPlain({"undo"});
+    EXPECT_EQ(undone.Status, 0) << undone.Err;
+    EXPECT_EQ(undone.Out, music / "Band - One.mp3 -> " + music / "One.mp3\n" + music / "Band - Three.mp3 -> " +
+                              music / "Three.mp3\n" + music / "Band - Two.mp3 -> " + music / "Two.mp3\n");
+    EXPECT_EQ(faults::Listing(music.Path()), original) << "names and contents as before";
+
+    // A second run, one of whose files is changed afterwards: the two others go back, it stays.
+    const Output second = album.Rename();
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    std::ofstream(music / "Band - Two.mp3", std::ios::app) << "edited by a tag editor";
+    const std::vector<Entry> edited = faults::Listing(music.Path());
+    const Output forecast = album.RunPlain({"undo", "-n"});
+    EXPECT_EQ(forecast.Status, 1);
+    EXPECT_EQ(faults::Listing(music.Path()), edited) << "the dry run moved a file";
+    const Output partly = album.RunPlain({"undo", "--json"});
+    EXPECT_EQ(partly.Status, 1) << partly.Err;
+    EXPECT_EQ(partly.Out,
+              "{\"Path\": \"" + music / "Band - One.mp3" + "\", \"Target\": \"" + music / "One.mp3" +
+                  "\", \"Status\": \"restored\"}\n"
+                  "{\"Path\": \"" + music / "Band - Three.mp3" + "\", \"Target\": \"" + music / "Three.mp3" +
+                  "\", \"Status\": \"restored\"}\n"
+                  "{\"Path\": \"" + music / "Band - Two.mp3" + "\", \"Target\": \"" + music / "Two.mp3" +
+                  "\", \"Status\": \"stays\", \"Reason\": \"changed since\"}\n");
+    EXPECT_EQ(faults::Listing(music.Path()),
+              Moved(edited, {{"Band - One.mp3", "One.mp3"}, {"Band - Three.mp3", "Three.mp3"}}));
+
+    // The runs, newest first; with both undone, nothing is left to undo.
+    const Output runs = album.RunPlain({"runs"});
+    EXPECT_EQ(runs.Status, 0) << runs.Err;
+    std::istringstream lines(runs.Out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), 3u) << runs.Out;
+    EXPECT_EQ(rows[0].rfind("RUN ", 0), 0u);
+    EXPECT_NE(rows[1].find(" sonikor-cli       3  2 of 3"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find(" sonikor-cli       3  yes"), std::string::npos) << rows[2];
+    const Output nothing = album.RunPlain({"undo"});
+    EXPECT_EQ(nothing.Status, 2);
+    EXPECT_NE(nothing.Err.find("sonikor-cli: no run to undo"), std::string::npos) << nothing.Err;
+    const Output unknown = album.RunPlain({"undo", "../../etc/passwd"});
+    EXPECT_EQ(unknown.Status, 2);
+    EXPECT_EQ(unknown.Err, "sonikor-cli: '../../etc/passwd' is not a run: 'sonikor-cli runs' lists them\n");
+}
+
+TEST(CliFaults, AJournalThatCantBeWrittenNeverStopsARename)
+{
+    const Album album;
+    ::setenv("XDG_STATE_HOME", "/dev/null/state", 1);
+    const Output renamed = album.Rename();
+    EXPECT_EQ(renamed.Status, 0);
+    EXPECT_EQ(renamed.Err,
+              "sonikor-cli: warning: the journal folder /dev/null/state/sonikor/runs can't be made: this run can't be "
+              "undone\n");
+    EXPECT_TRUE(fs::exists(album.music / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(album.music / "Band - Two.mp3"));
+}
+
+TEST(CliFaults, TheConventionsOfACommandLine)
+{
+    Companion companion("Klucz=%1 - %2\nTenSam=0\nKatalog=/nonexistent\n");
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "a.mp3", test::TaggedMp3("Band", "A"));
+    test::WriteFile(music / "new\nline.mp3", test::TaggedMp3("Band", "Line"));
+    test::WriteFile(music / "sub/deep.mp3", test::TaggedMp3("Band", "Deep"));
+    fs::create_directories(music / "out");
+    const std::vector<Entry> before = faults::Listing(music.Path());
+
+    // -n is --dry-run, --opt=value is --opt value, --in-place beats the settings' target folder.
+    const Output dry = companion.Run({"rename", "-n", "--in-place", "--key=%2", music / "a.mp3"});
+    EXPECT_EQ(dry.Status, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, music / "a.mp3 -> " + music / "A.mp3\n");
+    EXPECT_EQ(faults::Listing(music.Path()), before);
+
+    // --recursive and --no-recursive, the last one given counting.
+    EXPECT_EQ(companion.Run({"suggest", "--recursive", music.Path()}).Out,
+              "a -> Band - A\n'new'$'\\n''line' -> Band - Line\ndeep -> Band - Deep\n");
+    EXPECT_EQ(companion.Run({"suggest", "--recursive", "--no-recursive", music.Path()}).Out,
+              "a -> Band - A\n'new'$'\\n''line' -> Band - Line\n");
+
+    // Paths from lists, all in one run, into the --target folder: NUL-separated on standard input
+    // (a name holding a line break among them), or one a line from a file.
+    test::WriteFile(companion.work / "list0", music / "new\nline.mp3" + std::string(1, '\0') + music / "a.mp3" +
+                                                  std::string(1, '\0'));
+    test::WriteFile(companion.work / "list", music / "sub/deep.mp3\n\n" + music / "a.mp3\n");
+    const Output listed = companion.Run({"rename", "--target", music / "out", "--files-from", "-", "-0"},
+                                        StandardOutput::File, companion.work / "list0");
+    EXPECT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_EQ(listed.Out, music / "a.mp3 -> " + music / "out/Band - A.mp3\n'" + music / "new'$'\\n''line.mp3' -> " +
+                              music / "out/Band - Line.mp3\n");
+    const Output lines = companion.Run({"suggest", "--files-from", companion.work / "list"});
+    EXPECT_EQ(lines.Status, 1) << "a.mp3 is gone by now";
+    EXPECT_EQ(lines.Out, "deep -> Band - Deep\n");
+    EXPECT_EQ(companion.Run({"rename", "--files-from", companion.work / "missing"}).Status, 2);
+    EXPECT_EQ(companion.Run({"suggest", "--codepage", "utf-9", music.Path()}).Status, 2);
+}
+
+TEST(CliFaults, ACodePageForEightBitTags)
+{
+    Companion companion;
+    test::Mp3File file;
+    file.V1 = test::Id3v1Fields{"Za\xbf\xf3\xb3\xe6", "Latin 2", "", "", 0, 255};  // "Zażółć" in 1250
+    test::WriteFile(companion.music / "a.mp3", test::Mp3Bytes(file));
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(companion.Run({"suggest", "--key", "%2", companion.music / "a.mp3"}).Out, "a -> Za¿ó³æ\n");
+    for (const char* codePage : {"1250", "cp1250", "windows-1250"}) {
+        const Output result = companion.Run({"suggest", "--key", "%2", "--codepage", codePage, companion.music / "a.mp3"});
+        EXPECT_EQ(result.Out, "a -> Zażółć\n") << codePage << result.Err;
+    }
+    EXPECT_NE(RunCli(companion.work.Path(), {"probe", "--codepage=1250", companion.music / "a.mp3"}).Out.find("\"Zażółć\""),
+              std::string::npos);
+}
+
+TEST(CliFaults, JsonThatJoinsAndASecondRunThatMovesNothing)
+{
+    const Album album;
+    const test::TempDir& music = album.music;
+    const Output suggested = album.Run({"suggest", "--json", music / "One.mp3"});
+    EXPECT_EQ(suggested.Out, "{\"Path\": \"" + music / "One.mp3" + "\", \"BaseFolder\": \"" +
+                                 platform::LowerCase(music.Path()) + "/\", \"OriginalName\": \"One\", " +
+                                 "\"SuggestedName\": \"Band - One\", \"Target\": \"" + music / "Band - One.mp3" + "\"}\n");
+    const Output renamed = album.Run({"rename", "--json", music / "One.mp3"});
+    EXPECT_EQ(renamed.Out, "{\"Path\": \"" + music / "One.mp3" + "\", \"Target\": \"" + music / "Band - One.mp3" +
+                               "\", \"Status\": \"moved\"}\n");
+    const Output again = album.Run({"rename", "--json", music / "Band - One.mp3"});
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(again.Out, "{\"Path\": \"" + music / "Band - One.mp3" + "\", \"Target\": \"" + music / "Band - One.mp3" +
+                             "\", \"Status\": \"unchanged\"}\n");
+    EXPECT_EQ(album.Run({"rename", music / "Band - One.mp3"}).Out, music / "Band - One.mp3 (unchanged)\n");
+}
+
+// The progress line on a terminal: standard error on a pseudo-terminal, a run made to last by
+// stopping the companion for a moment in the middle of a copy to another file system.
+class Terminal {
+public:
+    Terminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) {
+            slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~Terminal()
+    {
+        if (slave >= 0) {
+            ::close(slave);
+        }
+        if (master >= 0) {
+            ::close(master);
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    bool Open() const { return slave >= 0; }
+    int Slave() const { return slave; }
+    // What the program wrote, once it has ended.
+    std::string Written()
+    {
+        ::close(slave);
+        slave = -1;
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+private:
+    int master = -1;
+    int slave = -1;
+};
+
+TEST(CliFaults, AProgressLineOnATerminalOnly)
+{
+    constexpr std::uint64_t Size = 256ull << 20;
+    test::TempDir source;
+    OtherFileSystem target(Size + (64ull << 20));
+    if (const std::string why = WhyNoCopyAcross(source.Path(), target, Size); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    ::setenv("XDG_STATE_HOME", (source / "state").c_str(), 1);
+    test::WriteFile(source / "Sonikor.ini", "[Opcje]\nTenSam=0\nKatalog=" + target.Folder + "\n");
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        Terminal terminal;
+        ASSERT_TRUE(terminal.Open());
+        test::WriteFile(source / "small.mp3", test::TaggedMp3("Band", "Small"));
+        faults::WriteSparseFile(source / "big.mp3", Size, {{0, "start"}, {Size - 3, "end"}});
+        std::vector<std::string> args = {"rename", "--settings", source / "Sonikor.ini", source / "small.mp3",
+                                         source / "big.mp3"};
+        if (json) {
+            args.push_back("--json");
+        }
+        const pid_t pid = Start(source.Path(), args, StandardOutput::File, {}, terminal.Slave());
+        ASSERT_GT(pid, 0);
+        const bool paused = WhenTheCopyGrows(pid, target.Folder, Size, [pid] {
+            ::kill(pid, SIGSTOP);
+            const timespec pause{0, 700'000'000};
+            ::nanosleep(&pause, nullptr);
+            ::kill(pid, SIGCONT);
+        });
+        const int status = Wait(pid);
+        const std::string written = terminal.Written();
+        fs::remove(target.Folder + "/big.mp3");
+        fs::remove(target.Folder + "/Band - Small.mp3");
+        if (!paused) {
+            GTEST_SKIP() << "the copy ended before the companion could be stopped";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << written;
+        if (json) {
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_NE(written.find("\rrenamed 1/2, "), std::string::npos) << written;
+            EXPECT_NE(written.find(" files/s\033[K"), std::string::npos) << written;
+            EXPECT_EQ(written.substr(written.size() - 4), "\r\033[K") << "the line is removed at the end";
+        }
+    }
+
+    // A short run draws nothing.
+    Terminal terminal;
+    test::WriteFile(source / "quick.mp3", test::TaggedMp3("Band", "Quick"));
+    const pid_t pid = Start(source.Path(), {"suggest", "--settings", source / "Sonikor.ini", source / "quick.mp3"},
+                            StandardOutput::File, {}, terminal.Slave());
+    ASSERT_GT(pid, 0);
+    Wait(pid);
+    EXPECT_EQ(terminal.Written(), "");
+}
 
 }  // namespace
 }  // namespace sonikor

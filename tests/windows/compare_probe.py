@@ -19,8 +19,8 @@ def main(linux_path, windows_path):
         return 1
     differences = 0
     for number, (a, b) in enumerate(zip(linux, windows), 1):
-        a.pop("path", None)
-        b.pop("path", None)
+        a.pop("Path", None)
+        b.pop("Path", None)
         if a != b:
             differences += 1
             for key in sorted(set(a) | set(b)):

@@ -54,5 +54,5 @@ id3v2 --id3v1-only --song "v1 title" mpeg2-v24.mp3
 
 ls -l ./*.mp3
 if [[ -n "${SONIKOR_CLI:-}" ]]; then
-  LC_ALL=C.UTF-8 "$SONIKOR_CLI" probe --json ./*.mp3 | sed 's|^{"path": "\./|{"path": "|' > expected-probe.jsonl
+  LC_ALL=C.UTF-8 "$SONIKOR_CLI" probe --json ./*.mp3 | sed 's|^{"Path": "\./|{"Path": "|' > expected-probe.jsonl
 fi

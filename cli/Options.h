@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "cli/CommandLine.h"
+#include "settings/RenameOptions.h"
+
+// What the commands share: their exit statuses and the options that change the settings of one run.
+namespace sonikor::cli {
+
+inline constexpr int StatusDone = 0;
+inline constexpr int StatusRowsStayed = 1;
+inline constexpr int StatusRefused = 2;
+
+inline constexpr unsigned MostJobs = 1024;
+inline constexpr const char* CodePageHelp =
+    "the code page of 8-bit tag text: 874, 932, 936,\n949, 950 or 1250 to 1258 (default: the locale's)";
+
+// A whole number from 1 to MostJobs, digits only.
+std::optional<unsigned> ParseJobs(std::string_view text);
+// "1250", "cp1250", "CP1250" or "windows-1250", for a code page the conversion knows.
+std::optional<unsigned> ParseCodePage(std::string_view text);
+
+// The settings that the command line sets for one run, over those of the settings file.
+struct TOptionOverrides {
+    std::optional<std::string> Key;     // --key: Klucz
+    std::optional<std::string> Target;  // --target: Katalog, with TenSam off
+    bool InPlace = false;               // --in-place given after any --target: TenSam
+    std::optional<bool> Recursive;      // --recursive / --no-recursive: Podkatalogi
+    bool AllVersions = false;           // --all-versions: WszystkieWersje
+};
+
+// Reads the overrides and applies --codepage at once (the readers convert 8-bit text by it);
+// false with a message on err when a value is refused.
+bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::ostream& err);
+// --codepage alone (probe).
+bool ReadCodePage(const TParsedLine& line, std::ostream& err);
+void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options);
+
+}  // namespace sonikor::cli

@@ -1,0 +1,225 @@
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/DisplayText.h"
+#include "cli/LineOutput.h"
+#include "cli/Messages.h"
+#include "cli/MovingRun.h"
+#include "cli/Options.h"
+#include "workflow/DryRun.h"
+#include "workflow/Json.h"
+#include "workflow/Renaming.h"
+#include "workflow/RunHistory.h"
+#include "workflow/RunJournal.h"
+#include "workflow/Undo.h"
+
+namespace sonikor::cli {
+namespace {
+
+constexpr auto UndoOptions = std::to_array<TOption>({
+    {"dry-run", 'n', {}, "only tell what would go back; no file is touched"},
+    {"json", 0, {}, "one JSON object per move and line: Path (where\nthe run put the file), Target (where it goes\nback), Status (restored or stays), Reason"},
+});
+
+constexpr auto RunsOptions = std::to_array<TOption>({
+    {"json", 0, {}, "one JSON object per run and line: Run, Started,\nProgram, Moves, Undone, UndoBegun, Journal"},
+});
+
+const TCommand UndoCommand{
+    "undo", "[RUN]",
+    "Moves the files of the newest run not yet undone (or of RUN, as 'sonikor-cli\n"
+    "runs' lists them) back to their old names, the newest move first. A file goes\n"
+    "back only when it is still at its new name, unchanged (same inode, size and\n"
+    "modification time), and its old name is free; a file is never replaced. Each row\n"
+    "is printed as it is done: \"NEW -> OLD\", with \" (stays: REASON)\" for a file\n"
+    "that stays: \"changed since\", \"gone\", \"old name taken\" or what the move met.\n"
+    "Undoing a run again tries the files that stayed the first time.",
+    UndoOptions,
+    "Exit status:\n"
+    "  0    every file went back (or would, with --dry-run)\n"
+    "  1    some files stayed, or the output could not be written\n"
+    "  2    a message: no run to undo, no such RUN, or the command line was refused\n"
+    "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point\n"};
+
+const TCommand RunsCommand{
+    "runs", "",
+    "Lists the journals of the rename runs, the newest first: the run, when it began\n"
+    "(UTC), the program that made it, the files it moved and whether they were moved\n"
+    "back. Journals older than 90 days or beyond the newest 100 are removed when a\n"
+    "new one is written.",
+    RunsOptions,
+    "Exit status:\n"
+    "  0  the runs were listed (there may be none)\n"
+    "  1  the output could not be written\n"
+    "  2  the command line was refused\n"};
+
+std::string UndoLine(const TUndoOutcome& outcome, bool json)
+{
+    if (json) {
+        std::string line;
+        TJsonObject object(line);
+        object.Text("Path", outcome.From).Text("Target", outcome.To).Text("Status", outcome.Restored ? "restored" : "stays");
+        if (!outcome.Restored) {
+            object.Text("Reason", outcome.Reason);
+        }
+        object.End();
+        return line;
+    }
+    std::string line = ShownPath(outcome.From) + " -> " + ShownPath(outcome.To);
+    if (!outcome.Restored) {
+        line += " (stays: " + outcome.Reason + ")";
+    }
+    return line;
+}
+
+std::string UndoneText(const TRunRecord& run)
+{
+    const std::size_t undone = run.UndoneCount();
+    if (!run.UndoBegun && undone == 0) {
+        return "no";
+    }
+    if (undone == run.Moves.size()) {
+        return "yes";
+    }
+    return std::to_string(undone) + " of " + std::to_string(run.Moves.size());
+}
+
+// "2025-01-31T14:22:33.123Z" as "2025-01-31 14:22:33".
+std::string ShownTime(const std::string& started)
+{
+    if (started.size() >= 19 && started[10] == 'T') {
+        return started.substr(0, 10) + " " + started.substr(11, 8);
+    }
+    return started;
+}
+
+std::string RunLine(const TRunRecord& run, bool json)
+{
+    if (json) {
+        std::string line;
+        TJsonObject(line)
+            .Text("Run", run.Run)
+            .Text("Started", run.Started)
+            .Text("Program", run.Program)
+            .Unsigned("Moves", run.Moves.size())
+            .Unsigned("Undone", run.UndoneCount())
+            .Bool("UndoBegun", run.UndoBegun)
+            .Text("Journal", run.Journal)
+            .End();
+        return line;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%-22s %-19s  %-12s %6zu  %s", run.Run.c_str(), ShownTime(run.Started).c_str(),
+                  ShownPath(run.Program).c_str(), run.Moves.size(), UndoneText(run).c_str());
+    return text;
+}
+
+}  // namespace
+
+int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const auto started = TTerminalProgress::Clock::now();
+    int status = StatusRefused;
+    const auto line = ParseCommandOrHelp(UndoCommand, args, out, err, status);
+    if (!line) {
+        return status;
+    }
+    if (line->Operands.size() > 1) {
+        err << Message("undo takes one RUN at most") << "\n" << UsageLine(UndoCommand) << "\n";
+        return StatusRefused;
+    }
+    const std::string folder = JournalFolder();
+    if (folder.empty()) {
+        err << Message("there is no folder for the journals (no home folder): nothing to undo") << "\n";
+        return StatusRefused;
+    }
+    TRunRecord run;
+    if (!line->Operands.empty()) {
+        const std::string& name = line->Operands.front();
+        if (!IsRunName(name)) {
+            err << Message("'" + ShownPath(name) + "' is not a run: 'sonikor-cli runs' lists them") << "\n";
+            return StatusRefused;
+        }
+        if (!ReadRun(folder, name, run)) {
+            err << Message("no journal of run " + name + " in " + ShownPath(folder)) << "\n";
+            return StatusRefused;
+        }
+    } else {
+        bool found = false;
+        for (const std::string& name : JournalRuns(folder)) {
+            if (ReadRun(folder, name, run) && !run.UndoBegun) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            err << Message("no run to undo in " + ShownPath(folder) + ": 'sonikor-cli runs' lists them") << "\n";
+            return StatusRefused;
+        }
+    }
+
+    const bool json = line->Has("json");
+    const bool dryRun = line->Has("dry-run");
+    TMovingRun moving(out, err, json, dryRun ? "checked" : "undone", started);
+    if (!moving.Begin()) {
+        return StatusRowsStayed;
+    }
+    TSystemMover systemMover;
+    TDryRunMover dryRunMover;
+    IFileMover& mover = dryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
+    std::string journalProblem;
+    bool allBack = true;
+    UndoRun(run, mover, dryRun, moving.Progress(),
+            [&](const TUndoOutcome& outcome) {
+                allBack = allBack && outcome.Restored;
+                moving.Row(UndoLine(outcome, json));
+            },
+            journalProblem);
+    if (!journalProblem.empty()) {
+        err << Warning(journalProblem + ": the journal doesn't know which files went back") << "\n";
+    }
+    if (const auto ending = moving.Ending("the files not yet reached stay where the run put them")) {
+        return *ending;
+    }
+    return allBack ? StatusDone : StatusRowsStayed;
+}
+
+int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    int status = StatusRefused;
+    const auto line = ParseCommandOrHelp(RunsCommand, args, out, err, status);
+    if (!line) {
+        return status;
+    }
+    if (!line->Operands.empty()) {
+        err << Message("runs takes no operand") << "\n" << UsageLine(RunsCommand) << "\n";
+        return StatusRefused;
+    }
+    const bool json = line->Has("json");
+    const std::string folder = JournalFolder();
+    TLineOutput lines(out, false);
+    const std::vector<std::string> names = JournalRuns(folder);
+    if (!json && !names.empty()) {
+        char header[160];
+        std::snprintf(header, sizeof header, "%-22s %-19s  %-12s %6s  %s", "RUN", "STARTED (UTC)", "PROGRAM", "MOVES",
+                      "UNDONE");
+        lines.Line(header);
+    }
+    for (const std::string& name : names) {
+        TRunRecord run;
+        if (ReadRun(folder, name, run)) {
+            lines.Line(RunLine(run, json));
+        }
+    }
+    if (!lines.Finish()) {
+        ReportOutputFailure(err);
+        return StatusRowsStayed;
+    }
+    return StatusDone;
+}
+
+}  // namespace sonikor::cli
