@@ -16,6 +16,8 @@ runs=${1:-20}
 build=${BENCH_BUILD:-$root/build-bench}
 results=$build/results
 corpus=$build/corpus
+# The journals of the renames measured here stay in the build folder, not among the user's runs.
+export XDG_STATE_HOME=$build/state
 sizes=(1000 10000 100000)
 
 "$bench/setup.sh"

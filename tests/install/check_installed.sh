@@ -70,8 +70,11 @@ package=$(head -1 "$source/debian/changelog" | sed -n 's/^sonikor (\([^-]*\)-.*/
 [[ $version == "sonikor-cli $release" && $release == "$package" ]] ||
   fail "versions differ: '$version', metainfo $release, Debian changelog $package"
 
-# Every option that --help names is in the manual page and in the completion.
-for option in $("$cli" --help | grep -o -- '--[a-z-]*' | sort -u); do
+# Every option that the help of the program or of a command names is in the manual page and in
+# the completion.
+help=$("$cli" --help && for command in probe suggest rename undo runs; do "$cli" "$command" --help; done) ||
+  fail "sonikor-cli COMMAND --help"
+for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
   grep -q -- "*$option*" "$source/packaging/man/sonikor-cli.1.scd" || fail "the manual page lacks $option"
   grep -q -- "$option" "$tree/share/bash-completion/completions/sonikor-cli" || fail "the completion lacks $option"
 done

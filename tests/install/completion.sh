@@ -40,17 +40,33 @@ check() { # expected, words...
   fi
 }
 
-check "--help --version probe rename suggest " ""
+check "--help --version probe rename runs suggest undo " ""
 check "suggest " su
-check "-- --all-versions --help --json " probe -
-check "-- --all-versions --dry-run --help --jobs --json --key --settings " rename --
-check "-- --all-versions --help --jobs --json --key --settings " suggest --key "%1" -
+check "-- --all-versions --codepage --help --json " probe -
+check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --recursive --settings --target -0 -n " rename -
+check "--no-recursive --null " rename --n
+check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --recursive --settings --target -0 " suggest --key "%1" -
+check "--dry-run --help --json -n " undo -
+check "--help --json " runs -
 check "Album B.MP3 a.mp3 c.Mp3 " suggest ""
 check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
 check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " suggest --settings ""
+check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " rename --files-from ""
+check "Album " rename --target ""
+check "1250 1251 1252 1253 1254 1255 1256 1257 1258 " suggest --codepage 125
 check " " suggest --key ""
 check " " suggest -- --
 check " " unknown ""
+check " " runs ""
+
+# The runs of the journal folder, for undo.
+mkdir -p state/sonikor/runs
+touch state/sonikor/runs/20251224-081212-123.jsonl state/sonikor/runs/20251223-190501-004.jsonl
+XDG_STATE_HOME=$work/state
+check "20251223-190501-004 20251224-081212-123 " undo ""
+check "20251224-081212-123 " undo 20251224
+XDG_STATE_HOME=$work/nowhere
+check " " undo ""
 
 if ((failures > 0)); then
   exit 1
