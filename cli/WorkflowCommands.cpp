@@ -23,6 +23,7 @@
 #include "workflow/Feedback.h"
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
+#include "workflow/PortableNames.h"
 #include "workflow/Renaming.h"
 #include "workflow/RunJournal.h"
 
@@ -43,6 +44,7 @@ constexpr auto ListingOptions = std::to_array<TOption>({
     {"recursive", 0, {}, "search the subfolders of a folder PATH too\n(Podkatalogi)"},
     {"no-recursive", 0, {}, "search only the folder PATH itself"},
     {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags too\n(as WszystkieWersje=1 does)"},
+    {"portable-names", 0, {}, "make every suggestion a name that FAT, exFAT, NTFS\nand SMB take, on any target"},
     {"codepage", 0, "CP", CodePageHelp},
     {"files-from", 0, "FILE", "read more PATHs from FILE, one a line; \"-\" reads\nthem from standard input"},
     {"null", '0', {}, "the --files-from lists end each PATH with a NUL\nbyte, as find -print0 writes them"},
@@ -100,6 +102,7 @@ struct TWorkflowArgs {
     TOptionOverrides Overrides;
     bool Json = false;
     bool DryRun = false;
+    bool PortableNames = false;  // suggestions fit for FAT, NTFS and SMB on any target
     unsigned Jobs = 0;  // 0: as many workers as suit the machine
     std::vector<std::string> Paths;
 };
@@ -203,6 +206,7 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
     }
     parsed.Json = line->Has("json");
     parsed.DryRun = line->Has("dry-run");
+    parsed.PortableNames = line->Has("portable-names");
     if (const auto jobs = line->Value("jobs")) {
         const auto value = ParseJobs(*jobs);
         if (!value) {
@@ -297,6 +301,9 @@ bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& arg
     AddDroppedNames(run.List, run.Args.Paths, run.Options, run.Args.Jobs);
     TTerminalProgress progress(err, ShowsProgress(run.Args.Json), "read", run.Started);
     SuggestNames(run.List, run.Options, progress, messages, run.Args.Jobs);
+    if (run.Args.PortableNames) {
+        MakePortableNames(run.List);
+    }
     return !messages.Shown;
 }
 

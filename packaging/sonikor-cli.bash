@@ -11,7 +11,7 @@ _sonikor_cli()
         return
     fi
 
-    local listing='--settings --key --target --in-place --recursive --no-recursive --all-versions --codepage --files-from --null -0 --jobs'
+    local listing='--settings --key --target --in-place --recursive --no-recursive --all-versions --portable-names --codepage --files-from --null -0 --jobs'
     local options
     case ${words[1]} in
         probe) options='--all-versions --codepage --json --help --' ;;

@@ -1,69 +1,195 @@
 #include "workflow/DryRun.h"
 
 #include "platform/FileSystem.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace sonikor {
 
-bool TDryRunMover::FileExists(const std::string& path) const
+using platform::EntryInfo;
+using platform::EntryType;
+
+// One move being foretold.
+struct TDryRunMover::Pending {
+    const std::string& From;
+    const std::string& To;
+    std::string FromFolder;
+    std::string ToFolder;
+    std::optional<NameKey> FromKey;
+    std::optional<NameKey> ToKey;
+    EntryInfo Source;
+    const platform::VolumeInfo* Volume = nullptr;  // the target's file system
+};
+
+TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
 {
-    const auto known = present.find(path);
-    return known != present.end() ? known->second : platform::IsExistingFile(path);
+    auto found = folders.find(folder);
+    if (found == folders.end()) {
+        Folder info;
+        info.Info = platform::LookUpTarget(folder);
+        if (info.Info.Type == EntryType::Folder) {
+            const platform::VolumeInfo* volume = volumes.Of(folder);
+            info.IgnoresCase = volume && volume->IgnoresCase;
+        }
+        found = folders.emplace(folder, std::move(info)).first;
+    }
+    return found->second;
 }
 
-bool TDryRunMover::NameTaken(const std::string& from, const std::string& to) const
+std::optional<TDryRunMover::NameKey> TDryRunMover::KeyOf(const std::string& path)
 {
-    const auto known = present.find(to);
-    if (known != present.end()) {
-        return known->second;
+    const Folder& folder = FolderOf(platform::ContainingFolder(path));
+    if (folder.Info.Type != EntryType::Folder) {
+        return std::nullopt;
     }
-    if (from != to && platform::EqualsIgnoreCase(from, to)) {
-        // A change of letter case only: on a file system that ignores case the target "exists" as
-        // the source itself. It is taken only when an entry of exactly that name is listed.
-        const std::string name(platform::NamePart(to));
-        for (const auto& entry : platform::ListFolder(platform::ContainingFolder(to), name)) {
-            if (entry.Name == name) {
-                return true;
-            }
+    const std::string_view name = platform::NamePart(path);
+    return NameKey{folder.Info.Id, folder.IgnoresCase ? platform::UpperCase(name) : std::string(name)};
+}
+
+EntryInfo TDryRunMover::Resolve(const std::string& path, const std::optional<NameKey>& key) const
+{
+    if (key) {
+        const auto known = names.find(*key);
+        if (known != names.end()) {
+            return known->second;
         }
+    }
+    return platform::LookUpEntry(path);
+}
+
+bool TDryRunMover::MayChange(const std::string& folder)
+{
+    Folder& info = FolderOf(folder);
+    if (!info.MayChange) {
+        info.MayChange = platform::MayChangeEntries(folder);
+    }
+    return *info.MayChange;
+}
+
+bool TDryRunMover::ListedExactly(const std::string& folder, const std::string& name)
+{
+    Folder& info = FolderOf(folder);
+    if (!info.Names) {
+        info.Names.emplace();
+        for (platform::DirEntry& entry : platform::ListFolder(folder, "*")) {
+            info.Names->insert(std::move(entry.Name));
+        }
+    }
+    return info.Names->count(name) != 0;
+}
+
+// Whether the new name is taken by another file than the source (a reservation a killed move
+// left there is taken over by the real move, so it counts as free).
+bool TDryRunMover::TakenByAnother(const Pending& move)
+{
+    const EntryInfo target = Resolve(move.To, move.ToKey);
+    if (!target.Exists()) {
         return false;
     }
-    return platform::IsExistingFile(to) || platform::IsExistingFolder(to);
+    if (target.Id == move.Source.Id && FolderOf(move.FromFolder).Info.Id == FolderOf(move.ToFolder).Info.Id &&
+        platform::EqualsIgnoreCase(platform::NamePart(move.From), platform::NamePart(move.To))) {
+        // The file itself under another spelling, where the file system ignores case: a change
+        // of letter case, unless an entry of exactly the new name is there (a hard link).
+        return ListedExactly(move.ToFolder, std::string(platform::NamePart(move.To)));
+    }
+    return Simulated(move.ToKey) || !platform::IsStaleReservation(move.To);
 }
 
-std::string TDryRunMover::Check(const std::string& from, const std::string& to) const
+// Within one file system: a rename.
+std::string TDryRunMover::ForetellRename(Pending& move)
 {
-    if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
-        return ReasonInvalidName;
+    if (move.Volume && move.Volume->ReadOnly) {
+        return ReasonPermissionDenied;
     }
-    if (!FileExists(from)) {
-        return ReasonSourceMissing;
-    }
-    if (from == to) {
+    if (move.FromKey == move.ToKey) {
+        // One name to the file system: the file's own path, or a change of its letter case.
+        if (platform::NamePart(move.From) != platform::NamePart(move.To) && !MayChange(move.ToFolder)) {
+            return ReasonPermissionDenied;
+        }
         return {};
     }
-    const std::string folder(platform::FolderPart(to));
-    if (!folder.empty() && !platform::IsExistingFolder(folder)) {
-        return ReasonFolderMissing;
-    }
-    if (NameTaken(from, to)) {
+    if (TakenByAnother(move)) {
         return ReasonTargetExists;
+    }
+    if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
+        return ReasonPermissionDenied;
+    }
+    if (move.FromKey) {
+        names[*move.FromKey] = EntryInfo{};
+    }
+    names[*move.ToKey] = move.Source;
+    return {};
+}
+
+// To another file system: a copy, named when complete, and the source removed.
+std::string TDryRunMover::ForetellCopy(Pending& move)
+{
+    if (move.Source.Type != EntryType::File) {
+        return ReasonNotAFile;
+    }
+    if (!Simulated(move.FromKey) && !platform::MayRead(move.From)) {
+        return ReasonPermissionDenied;
+    }
+    if (TakenByAnother(move)) {
+        return ReasonTargetExists;
+    }
+    if ((move.Volume && move.Volume->ReadOnly) || !MayChange(move.ToFolder)) {
+        return ReasonPermissionDenied;
+    }
+    EntryInfo copy = move.Source;
+    const EntryInfo& folder = FolderOf(move.ToFolder).Info;
+    copy.Id = {folder.Id.Device, ~copies++};  // a new file, known by no other name
+    copy.Mount = folder.Mount;
+    if (move.Volume) {
+        const std::uint64_t block = move.Volume->BlockSize;
+        const std::uint64_t room = (copy.Size + block - 1) / block * block;
+        std::uint64_t& taken = used[move.Volume->Device];
+        if (taken > move.Volume->FreeBytes || room > move.Volume->FreeBytes - taken) {
+            return ReasonNoSpace;
+        }
+        taken += room;
+    }
+    names[*move.ToKey] = copy;
+    if (!MayChange(move.FromFolder)) {
+        return ReasonBothKept;
+    }
+    if (move.FromKey) {
+        names[*move.FromKey] = EntryInfo{};
     }
     return {};
 }
 
 bool TDryRunMover::Move(const std::string& from, const std::string& to, std::string& reason)
 {
-    reason = Check(from, to);
-    if (!reason.empty()) {
+    reason.clear();
+    if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
+        reason = ReasonInvalidName;
         return false;
     }
-    if (from != to) {
-        present[from] = false;
-        present[to] = true;
+    Pending move{from, to, platform::ContainingFolder(from), platform::ContainingFolder(to), {}, {}, {}, nullptr};
+    move.FromKey = KeyOf(from);
+    move.Source = Resolve(from, move.FromKey);
+    if (move.Source.Type == EntryType::Unreachable) {
+        reason = ReasonPermissionDenied;
+        return false;
     }
-    return true;
+    if (!move.Source.Exists()) {
+        reason = ReasonSourceMissing;
+        return false;
+    }
+    const EntryInfo& toFolder = FolderOf(move.ToFolder).Info;
+    if (toFolder.Type != EntryType::Folder) {
+        reason = toFolder.Type == EntryType::Unreachable ? ReasonPermissionDenied : ReasonFolderMissing;
+        return false;
+    }
+    move.ToKey = KeyOf(to);
+    move.Volume = volumes.Of(move.ToFolder);
+    // A rename between two mounts fails as one between two file systems, and the move copies.
+    const bool across = move.Source.Id.Device != toFolder.Id.Device ||
+                        (move.Source.Mount != 0 && toFolder.Mount != 0 && move.Source.Mount != toFolder.Mount);
+    reason = across ? ForetellCopy(move) : ForetellRename(move);
+    return reason.empty();
 }
 
 }  // namespace sonikor

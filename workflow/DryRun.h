@@ -1,27 +1,58 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
+#include "platform/FileInfo.h"
 #include "workflow/FileMover.h"
+#include "workflow/TargetNames.h"
 
 namespace sonikor {
 
-// Simulates the moves of a rename run without touching a file. The file system is seen through
-// an overlay of the moves simulated so far: a name taken by an earlier move counts as taken, a
-// name freed by one counts as free. Own-path and case-only moves are treated like the real move.
+// Foretells the moves of a rename run without touching a file, in the order and with the reasons
+// of the real move. The file system is seen through the moves foretold so far: a name taken by an
+// earlier move counts as taken, a name freed by one as free, a copy's room as used. Names are
+// compared as the file system compares them: two spellings of one folder are one folder, and
+// where the file system ignores letter case, so does the forecast. Each folder is looked up once
+// a run, and listed at most once.
 class TDryRunMover : public IFileMover {
 public:
     bool Move(const std::string& from, const std::string& to, std::string& reason) override;
 
-    // Why the move would fail in the simulated state, or empty when it would succeed.
-    std::string Check(const std::string& from, const std::string& to) const;
-
 private:
-    bool FileExists(const std::string& path) const;
-    bool NameTaken(const std::string& from, const std::string& to) const;
+    // A name as its folder's file system tells names apart: the folder's identity and the name,
+    // upper-cased where the file system ignores case.
+    struct NameKey {
+        platform::FileIdentity Folder;
+        std::string Name;
+        auto operator<=>(const NameKey&) const = default;
+    };
+    struct Folder {
+        platform::EntryInfo Info;  // links followed
+        bool IgnoresCase = false;
+        std::optional<bool> MayChange;
+        std::optional<std::set<std::string>> Names;  // the names listed in it, when they were needed
+    };
+    struct Pending;
 
-    std::map<std::string, bool> present;  // path -> whether a file is there after the moves so far
+    Folder& FolderOf(const std::string& folder);
+    std::optional<NameKey> KeyOf(const std::string& path);
+    platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key) const;
+    bool Simulated(const std::optional<NameKey>& key) const { return key && names.count(*key) != 0; }
+    bool MayChange(const std::string& folder);
+    bool ListedExactly(const std::string& folder, const std::string& name);
+    bool TakenByAnother(const Pending& move);
+    std::string ForetellRename(Pending& move);
+    std::string ForetellCopy(Pending& move);
+
+    std::map<std::string, Folder> folders;  // by the folder's spelling
+    TVolumes volumes;
+    std::map<NameKey, platform::EntryInfo> names;  // what the moves so far left under a name
+    std::map<std::uint64_t, std::uint64_t> used;   // bytes the copies so far took on each file system
+    std::uint64_t copies = 0;
 };
 
 }  // namespace sonikor

@@ -25,6 +25,12 @@ inline constexpr const char* ReasonNotAFile = "not a regular file";
 inline constexpr const char* ReasonSourceChanged = "source changed during the move";
 inline constexpr const char* ReasonBothKept = "source can't be removed: both files kept";
 inline constexpr const char* ReasonInterrupted = "interrupted";
+// Followed by the path: a two-step rename could neither finish nor go back.
+inline constexpr const char* ReasonUnderTemporaryName = "left under a temporary name: ";
+// A name the target file system doesn't take, with the file system's name and the rule:
+// "not allowed on vfat: ':'", "name too long for exfat: 301 UTF-16 units".
+inline constexpr const char* ReasonNotAllowedOn = "not allowed on ";
+inline constexpr const char* ReasonNameTooLongFor = "name too long for ";
 // Followed by the system's own words and its error number: "move failed: Input/output error (5)".
 inline constexpr const char* ReasonMoveFailed = "move failed";
 

@@ -7,6 +7,7 @@
 #include "platform/Interrupt.h"
 #include "platform/Move.h"
 #include "platform/Path.h"
+#include "workflow/TargetNames.h"
 
 namespace sonikor {
 namespace {
@@ -41,6 +42,8 @@ std::string ReasonFor(const platform::MoveResult& result)
         return ReasonBothKept;
     case MoveOutcome::Interrupted:
         return ReasonInterrupted;
+    case MoveOutcome::UnderTemporaryName:
+        return ReasonUnderTemporaryName + result.Where;
     case MoveOutcome::Failed:
         break;
     }
@@ -111,6 +114,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));
     TRemoveMoved removal(list);
+    TTargetNames names;
     for (std::size_t i = count; i-- > 0;) {
         // A requested stop ends the run between rows; the rows not reached stay as they are.
         if (platform::StopRequested()) {
@@ -124,7 +128,11 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
             outcome.Reason = ReasonNoSuggestion;
         } else {
             outcome.To = NewPath(row, options);
-            outcome.Moved = mover.Move(outcome.From, outcome.To, outcome.Reason);
+            // A name the target file system refuses is not tried (nor foretold as a move).
+            if (outcome.From != outcome.To) {
+                outcome.Reason = names.Refusal(outcome.To);
+            }
+            outcome.Moved = outcome.Reason.empty() && mover.Move(outcome.From, outcome.To, outcome.Reason);
             if (outcome.Moved) {
                 outcome.Reason.clear();
                 removal.Mark(i);

@@ -1,12 +1,14 @@
 #include "platform/Move.h"
 
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
 #include <sys/stat.h>
 
 #include "platform/Interrupt.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/posix/FileOps.h"
@@ -20,9 +22,10 @@ namespace sonikor::platform {
 namespace {
 
 // Every step below refuses an existing target atomically; nothing is ever checked first and then
-// renamed, so a file that appears meanwhile is never replaced.
+// renamed, so a file that appears meanwhile is never replaced. The one exception is a reservation
+// that a killed move left behind, which the next move onto that name takes over.
 
-MoveResult Success() { return {MoveOutcome::Moved, 0}; }
+MoveResult Success() { return {MoveOutcome::Moved, 0, {}}; }
 
 // What a failed step's errno means to the user. ENOENT and ENOTDIR name either path, so the
 // caller tells them apart (SourceOrFolderMissing).
@@ -32,24 +35,24 @@ MoveResult FailureOf(int error)
     case EEXIST:
     case ENOTEMPTY:
     case EISDIR:
-        return {MoveOutcome::TargetExists, error};
+        return {MoveOutcome::TargetExists, error, {}};
     case ENOENT:
     case ENOTDIR:
-        return {MoveOutcome::TargetFolderMissing, error};
+        return {MoveOutcome::TargetFolderMissing, error, {}};
     case ENAMETOOLONG:
-        return {MoveOutcome::NameTooLong, error};
+        return {MoveOutcome::NameTooLong, error, {}};
     case EACCES:
     case EPERM:
     case EROFS:
-        return {MoveOutcome::PermissionDenied, error};
+        return {MoveOutcome::PermissionDenied, error, {}};
     case ENOSPC:
     case EDQUOT:
-        return {MoveOutcome::NoSpace, error};
+        return {MoveOutcome::NoSpace, error, {}};
     case EINVAL:
     case EILSEQ:
-        return {MoveOutcome::InvalidName, error};
+        return {MoveOutcome::InvalidName, error, {}};
     default:
-        return {MoveOutcome::Failed, error};
+        return {MoveOutcome::Failed, error, {}};
     }
 }
 
@@ -59,14 +62,88 @@ MoveResult SourceOrFolderMissing(const std::string& from, int error)
 {
     struct stat info {};
     if (Sys().Lstat(from.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return {MoveOutcome::SourceMissing, error};
+        return {MoveOutcome::SourceMissing, error, {}};
     }
-    return {MoveOutcome::TargetFolderMissing, error};
+    return {MoveOutcome::TargetFolderMissing, error, {}};
 }
 
 MoveResult RenameFailure(const std::string& from, int error)
 {
     return error == ENOENT || error == ENOTDIR ? SourceOrFolderMissing(from, error) : FailureOf(error);
+}
+
+// ---- Reservations ----
+
+// A reservation says who made it, so that a later move can tell one left by a killed run (to be
+// taken over) from one being made at this moment by another run (to be respected), and from any
+// file of the user's.
+constexpr std::string_view ReservationHeader = "sonikor reservation\n";
+constexpr std::size_t ReservationMaxSize = 256;
+
+// This boot of the machine, so that a process number from an earlier boot is never taken for a
+// process of this one; empty where the system doesn't say.
+const std::string& BootId()
+{
+    static const std::string id = [] {
+        std::string text;
+        const int fd = Sys().Open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            char buffer[64] = {};
+            const ssize_t got = Sys().Read(fd, buffer, sizeof buffer);
+            Sys().Close(fd);
+            if (got > 0) {
+                text.assign(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        return text.find('\n') == std::string::npos ? text : std::string();
+    }();
+    return id;
+}
+
+std::string ReservationText()
+{
+    return std::string(ReservationHeader) + "boot " + BootId() + "\npid " + std::to_string(Sys().Getpid()) + "\n";
+}
+
+// Whether text is a reservation whose maker is gone.
+bool IsStaleReservationText(std::string_view text)
+{
+    if (text.substr(0, ReservationHeader.size()) != ReservationHeader) {
+        return false;
+    }
+    text.remove_prefix(ReservationHeader.size());
+    const auto field = [&](std::string_view name, std::string_view& value) {
+        if (text.substr(0, name.size()) != name) {
+            return false;
+        }
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        value = text.substr(name.size(), end - name.size());
+        text.remove_prefix(end + 1);
+        return true;
+    };
+    std::string_view boot;
+    std::string_view pidText;
+    if (!field("boot ", boot) || !field("pid ", pidText) || !text.empty()) {
+        return false;
+    }
+    long long pid = 0;
+    const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0) {
+        return false;
+    }
+    if (boot != BootId()) {
+        return true;  // made before the machine last started, or on another machine
+    }
+    if (pid == Sys().Getpid()) {
+        return false;  // this very run's, in the making
+    }
+    return Sys().Kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 // Reserves the new name with an exclusive create and renames onto the reservation: for file
@@ -77,6 +154,9 @@ int RenameOntoReservation(const char* from, const char* to)
     if (fd < 0) {
         return errno;
     }
+    // Should the process be killed before the rename, this is how the next move knows the file.
+    // A full disk leaves it empty, which costs nothing but that knowledge.
+    posix::WriteAll(fd, ReservationText());
     Sys().Close(fd);
     if (Sys().Rename(from, to) == 0) {
         return 0;
@@ -112,7 +192,17 @@ int RenameNoReplace(const char* from, const char* to)
     return RenameOntoReservation(from, to);
 }
 
+// Takes over a stale reservation at to; 0, or the errno of the rename.
+int RenameOntoStaleReservation(const char* from, const char* to)
+{
+    return Sys().Rename(from, to) == 0 ? 0 : errno;
+}
+
+// ---- The moves ----
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // "/." makes a link to a folder count as the folder it leads to.
 bool SameFolder(const std::string& a, const std::string& b)
@@ -124,11 +214,12 @@ bool SameFolder(const std::string& a, const std::string& b)
 }
 
 // A case-insensitive file system sees the new name as taken by the file itself: step aside to a
-// temporary name, then take the new one, both without replacing.
+// temporary name a user recognises, then take the new one, both without replacing.
 MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
 {
-    for (int attempt = 0; attempt < posix::TemporaryNameAttempts; ++attempt) {
-        const std::string temporary = std::string(FolderPart(from)) + posix::TemporaryName();
+    for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+        const std::string temporary =
+            std::string(FolderPart(from)) + TemporaryMoveName(NamePart(from), Extension(to), MoveMarker, attempt);
         const int aside = RenameNoReplace(from.c_str(), temporary.c_str());
         if (aside == EEXIST) {
             continue;
@@ -140,22 +231,32 @@ MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
         if (error == 0) {
             return Success();
         }
-        // Back to the old name; should even that fail, the file is whole under the temporary one.
         const int back = RenameNoReplace(temporary.c_str(), from.c_str());
-        return FailureOf(back == 0 ? error : back);
+        if (back == 0) {
+            return FailureOf(error);
+        }
+        // Whole, but under the temporary name: the user must be told where.
+        return {MoveOutcome::UnderTemporaryName, back, temporary};
     }
-    return {MoveOutcome::Failed, EEXIST};
+    return {MoveOutcome::Failed, EEXIST, {}};
 }
 
 // The new name is taken. It is still a success when it is taken by the file itself: its own path
-// (nothing to do), or a letter-case change on a file system that ignores case.
+// (nothing to do), or a letter-case change on a file system that ignores case. A reservation that
+// a killed move left there is taken over.
 MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
 {
     struct stat source {};
     struct stat target {};
-    const MoveResult taken = {MoveOutcome::TargetExists, EEXIST};
-    if (Sys().Lstat(from.c_str(), &source) != 0 || Sys().Lstat(to.c_str(), &target) != 0 ||
-        !SameFile(source, target) || !SameFolder(from, to)) {
+    const MoveResult taken = {MoveOutcome::TargetExists, EEXIST, {}};
+    if (Sys().Lstat(from.c_str(), &source) != 0 || Sys().Lstat(to.c_str(), &target) != 0) {
+        return taken;
+    }
+    if (!SameFile(source, target) || !SameFolder(from, to)) {
+        if (IsStaleReservation(to)) {
+            const int error = RenameOntoStaleReservation(from.c_str(), to.c_str());
+            return error == 0 ? Success() : RenameFailure(from, error);
+        }
         return taken;
     }
     if (NamePart(from) == NamePart(to)) {
@@ -194,11 +295,28 @@ int CopyContents(int source, int target)
     }
 }
 
-// Copies source into a new exclusive temporary file in the target's folder, flushed and closed;
-// 0 with its path in temporary, or the errno of the failed step (nothing is then left behind).
-int CopyToTemporary(int source, const struct stat& info, const std::string& to, std::string& temporary)
+// Creates the copy's temporary file in the target's folder, exclusively; its descriptor, with its
+// path in temporary, or -1 with errno set.
+int CreateCopyTemporary(const std::string& from, const std::string& to, std::string& temporary)
 {
-    const int target = posix::CreateTemporary(FolderPart(to), 0600, temporary);
+    for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+        temporary = std::string(FolderPart(to)) + TemporaryMoveName(NamePart(from), Extension(to), CopyMarker, attempt);
+        const int fd = Sys().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Copies source into a new exclusive temporary file in the target's folder, flushed and closed;
+// 0 with its path in temporary, StoppedCopy, or the errno of the failed step (nothing is then
+// left behind).
+int CopyToTemporary(int source, const struct stat& info, const std::string& from, const std::string& to,
+                    std::string& temporary)
+{
+    const int target = CreateCopyTemporary(from, to, temporary);
     if (target < 0) {
         return errno;
     }
@@ -222,33 +340,52 @@ int CopyToTemporary(int source, const struct stat& info, const std::string& to, 
     return error;
 }
 
+// Whether the name from still is the file that was opened and copied: the same file, of the same
+// size, unchanged since. Another program may have saved a new version under that name meanwhile.
+bool StillTheCopiedFile(const std::string& from, const struct stat& copied)
+{
+    struct stat now {};
+    return Sys().Lstat(from.c_str(), &now) == 0 && SameFile(now, copied) && now.st_size == copied.st_size &&
+           SameTime(now.st_mtim, copied.st_mtim) && SameTime(now.st_ctim, copied.st_ctim);
+}
+
 // Another file system: copy, name the copy, flush, and only then remove the source.
 MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
 {
     const int source = Sys().Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (source < 0) {
         const int error = errno;
-        return error == ELOOP ? MoveResult{MoveOutcome::NotAFile, error} : RenameFailure(from, error);
+        return error == ELOOP ? MoveResult{MoveOutcome::NotAFile, error, {}} : RenameFailure(from, error);
     }
     struct stat info {};
     std::string temporary;
     int error = 0;
+    struct stat existing {};
     if (Sys().Fstat(source, &info) != 0) {
         error = errno;
     } else if (!S_ISREG(info.st_mode)) {
         Sys().Close(source);
-        return {MoveOutcome::NotAFile, 0};
+        return {MoveOutcome::NotAFile, 0, {}};
+    } else if (Sys().Lstat(to.c_str(), &existing) == 0 && !IsStaleReservation(to)) {
+        // A taken name fails before the copy, not after it; the final step still refuses to
+        // replace whatever appears meanwhile.
+        Sys().Close(source);
+        return {MoveOutcome::TargetExists, EEXIST, {}};
     } else {
-        error = CopyToTemporary(source, info, to, temporary);
+        error = CopyToTemporary(source, info, from, to, temporary);
     }
     Sys().Close(source);
     if (error == StoppedCopy) {
-        return {MoveOutcome::Interrupted, 0};
+        return {MoveOutcome::Interrupted, 0, {}};
     }
     if (error != 0) {
         return FailureOf(error);
     }
-    if (const int renamed = RenameNoReplace(temporary.c_str(), to.c_str())) {
+    int renamed = RenameNoReplace(temporary.c_str(), to.c_str());
+    if (renamed == EEXIST && IsStaleReservation(to)) {
+        renamed = RenameOntoStaleReservation(temporary.c_str(), to.c_str());
+    }
+    if (renamed != 0) {
         Sys().Unlink(temporary.c_str());
         return FailureOf(renamed);
     }
@@ -256,9 +393,14 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         Sys().Unlink(to.c_str());  // our own copy; the source is still whole
         return FailureOf(flushed);
     }
+    // Only the file that was copied is removed: a new version saved under its name meanwhile
+    // stays, and so does the copy.
+    if (!StillTheCopiedFile(from, info)) {
+        return {MoveOutcome::SourceChanged, 0, {}};
+    }
     // When the source can't be removed the user keeps both files.
     if (Sys().Unlink(from.c_str()) != 0) {
-        return {MoveOutcome::BothKept, errno};
+        return {MoveOutcome::BothKept, errno, {}};
     }
     return Success();
 }
@@ -267,11 +409,33 @@ bool HasZeroByte(const std::string& path) { return path.find('\0') != std::strin
 
 }  // namespace
 
+bool IsStaleReservation(const std::string& path) noexcept
+{
+    try {
+        const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info {};
+        std::string text;
+        if (Sys().Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+            static_cast<std::size_t>(info.st_size) <= ReservationMaxSize) {
+            text.resize(static_cast<std::size_t>(info.st_size));
+            const ssize_t got = Sys().Pread(fd, text.data(), text.size(), 0);
+            text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        }
+        Sys().Close(fd);
+        return IsStaleReservationText(text);
+    } catch (...) {
+        return false;
+    }
+}
+
 MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
 {
     // A zero byte would end the name early at the system call and move the file somewhere else.
     if (HasZeroByte(from) || HasZeroByte(to)) {
-        return {MoveOutcome::InvalidName, EINVAL};
+        return {MoveOutcome::InvalidName, EINVAL, {}};
     }
     try {
         const int error = RenameNoReplace(from.c_str(), to.c_str());
@@ -286,7 +450,7 @@ MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noe
             return RenameFailure(from, error);
         }
     } catch (...) {
-        return {MoveOutcome::Failed, ENOMEM};  // out of memory: the move counts as failed
+        return {MoveOutcome::Failed, ENOMEM, {}};  // out of memory: the move counts as failed
     }
 }
 

@@ -30,10 +30,10 @@ int RealCloseRange(unsigned first, unsigned last, int flags)
 
 constexpr Syscalls Real = {
     RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::fchown, ::flock, ::futimens,
-    ::stat, ::lstat, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
-    ::faccessat,
+    ::stat, ::lstat, ::statx, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
+    ::faccessat, ::statfs,
     ::opendir, ::readdir, ::closedir, ::mkdir,
-    ::getrandom, ::clock_gettime, RealGetpid,
+    ::getrandom, ::clock_gettime, RealGetpid, ::kill,
     RealCloseRange,
     ::isatty, ::sigaction,
 };

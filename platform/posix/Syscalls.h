@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <time.h>
 
 namespace sonikor::platform {
@@ -28,6 +29,7 @@ struct Syscalls {
     // Names.
     int (*Stat)(const char* path, struct stat* info);
     int (*Lstat)(const char* path, struct stat* info);
+    int (*Statx)(int dirFd, const char* path, int flags, unsigned mask, struct statx* info);
     int (*Fstatat)(int dirFd, const char* name, struct stat* info, int flags);
     int (*Renameat2)(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
     int (*Rename)(const char* oldPath, const char* newPath);
@@ -37,6 +39,7 @@ struct Syscalls {
     char* (*Realpath)(const char* path, char* resolved);  // a malloc'ed result for resolved = nullptr
     char* (*Getcwd)(char* buffer, size_t size);
     int (*Faccessat)(int dirFd, const char* path, int mode, int flags);
+    int (*Statfs)(const char* path, struct statfs* info);
     // Folders.
     DIR* (*Opendir)(const char* path);
     struct dirent* (*Readdir)(DIR* dir);  // nullptr at the end; errno set too on an error
@@ -46,6 +49,7 @@ struct Syscalls {
     ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);
     int (*ClockGettime)(clockid_t clock, struct timespec* now);
     pid_t (*Getpid)();
+    int (*Kill)(pid_t pid, int signal);  // with signal 0 only: whether a process is there
     // Threads.
     int (*CloseRange)(unsigned first, unsigned last, int flags);
     // The terminal and the signals of the companion.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Interrupt.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/win32/FileOps.h"
@@ -25,7 +26,7 @@ struct Paths {
     std::wstring WideTo;
 };
 
-MoveResult Success() { return {MoveOutcome::Moved, 0}; }
+MoveResult Success() { return {MoveOutcome::Moved, 0, {}}; }
 
 MoveResult FailureOf(DWORD error)
 {
@@ -33,27 +34,27 @@ MoveResult FailureOf(DWORD error)
     switch (error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-        return {MoveOutcome::TargetExists, code};
+        return {MoveOutcome::TargetExists, code, {}};
     case ERROR_FILE_NOT_FOUND:
-        return {MoveOutcome::SourceMissing, code};
+        return {MoveOutcome::SourceMissing, code, {}};
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-        return {MoveOutcome::TargetFolderMissing, code};
+        return {MoveOutcome::TargetFolderMissing, code, {}};
     case ERROR_FILENAME_EXCED_RANGE:
-        return {MoveOutcome::NameTooLong, code};
+        return {MoveOutcome::NameTooLong, code, {}};
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-        return {MoveOutcome::PermissionDenied, code};
+        return {MoveOutcome::PermissionDenied, code, {}};
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return {MoveOutcome::NoSpace, code};
+        return {MoveOutcome::NoSpace, code, {}};
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-        return {MoveOutcome::InvalidName, code};
+        return {MoveOutcome::InvalidName, code, {}};
     default:
-        return {MoveOutcome::Failed, code};
+        return {MoveOutcome::Failed, code, {}};
     }
 }
 
@@ -63,8 +64,8 @@ MoveResult Failure(const Paths& paths, DWORD error)
 {
     if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
         const DWORD attributes = ::GetFileAttributesW(paths.WideFrom.c_str());
-        return attributes == INVALID_FILE_ATTRIBUTES ? MoveResult{MoveOutcome::SourceMissing, static_cast<int>(error)}
-                                                     : MoveResult{MoveOutcome::TargetFolderMissing, static_cast<int>(error)};
+        return attributes == INVALID_FILE_ATTRIBUTES ? MoveResult{MoveOutcome::SourceMissing, static_cast<int>(error), {}}
+                                                     : MoveResult{MoveOutcome::TargetFolderMissing, static_cast<int>(error), {}};
     }
     return FailureOf(error);
 }
@@ -78,30 +79,32 @@ bool SameFolder(const std::string& a, const std::string& b)
 }
 
 // A case-insensitive file system sees the new name as taken by the file itself: step aside to a
-// temporary name, then take the new one, both without replacing.
+// temporary name a user recognises, then take the new one, both without replacing.
 MoveResult ChangeLetterCase(const Paths& paths)
 {
-    const std::wstring folderPrefix = win32::Widen(FolderPart(paths.From));
-    for (int attempt = 0; attempt < win32::TemporaryNameAttempts; ++attempt) {
-        const std::wstring temporary = folderPrefix + win32::TemporaryName();
-        if (!::MoveFileExW(paths.WideFrom.c_str(), temporary.c_str(), NoReplace)) {
+    const std::string folderPrefix(FolderPart(paths.From));
+    for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+        const std::string temporary =
+            folderPrefix + TemporaryMoveName(NamePart(paths.From), Extension(paths.To), MoveMarker, attempt);
+        const std::wstring wideTemporary = win32::Widen(temporary);
+        if (!::MoveFileExW(paths.WideFrom.c_str(), wideTemporary.c_str(), NoReplace)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
                 continue;
             }
             return Failure(paths, error);
         }
-        if (::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), NoReplace)) {
+        if (::MoveFileExW(wideTemporary.c_str(), paths.WideTo.c_str(), NoReplace)) {
             return Success();
         }
         const DWORD error = ::GetLastError();
-        // Back to the old name; should even that fail, the file is whole under the temporary one.
-        if (!::MoveFileExW(temporary.c_str(), paths.WideFrom.c_str(), NoReplace)) {
-            return FailureOf(::GetLastError());
+        if (!::MoveFileExW(wideTemporary.c_str(), paths.WideFrom.c_str(), NoReplace)) {
+            // Whole, but under the temporary name: the user must be told where.
+            return {MoveOutcome::UnderTemporaryName, static_cast<int>(::GetLastError()), temporary};
         }
         return FailureOf(error);
     }
-    return {MoveOutcome::Failed, ERROR_FILE_EXISTS};
+    return {MoveOutcome::Failed, ERROR_FILE_EXISTS, {}};
 }
 
 // Whether the target names the source file itself; then the move is its own path (nothing to
@@ -152,10 +155,42 @@ DWORD CopyContents(HANDLE source, HANDLE target)
     }
 }
 
+// Creates the copy's temporary file beside the new name, one that nobody else has (CREATE_NEW).
+HANDLE CreateCopyTemporary(const Paths& paths, std::wstring& temporary)
+{
+    const std::string folderPrefix(FolderPart(paths.To));
+    for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+        temporary = win32::Widen(folderPrefix +
+                                 TemporaryMoveName(NamePart(paths.From), Extension(paths.To), CopyMarker, attempt));
+        const HANDLE file =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        if (file != INVALID_HANDLE_VALUE || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
+            return file;
+        }
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Whether the name From still is the file that was opened and copied, unchanged.
+bool StillTheCopiedFile(const Paths& paths, const BY_HANDLE_FILE_INFORMATION& copied)
+{
+    win32::Handle file(::CreateFileW(paths.WideFrom.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION now {};
+    return file.IsValid() && ::GetFileInformationByHandle(file.Get(), &now) &&
+           now.dwVolumeSerialNumber == copied.dwVolumeSerialNumber && now.nFileIndexHigh == copied.nFileIndexHigh &&
+           now.nFileIndexLow == copied.nFileIndexLow && now.nFileSizeHigh == copied.nFileSizeHigh &&
+           now.nFileSizeLow == copied.nFileSizeLow &&
+           ::CompareFileTime(&now.ftLastWriteTime, &copied.ftLastWriteTime) == 0;
+}
+
 // Another volume: copy into a new temporary file in the target folder, flush it, give it the
-// name without replacing, and only then delete the source.
+// name without replacing, and only then delete the source, if its name still is that file.
 MoveResult MoveAcrossVolumes(const Paths& paths)
 {
+    // Shared for reading only: while it is open nobody writes, renames or replaces the source.
     win32::Handle source(::CreateFileW(paths.WideFrom.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.IsValid()) {
@@ -164,10 +199,10 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
     BY_HANDLE_FILE_INFORMATION info {};
     if (::GetFileType(source.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(source.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return {MoveOutcome::NotAFile, 0};
+        return {MoveOutcome::NotAFile, 0, {}};
     }
     std::wstring temporary;
-    win32::Handle target(win32::CreateTemporary(win32::Widen(FolderPart(paths.To)), temporary));
+    win32::Handle target(CreateCopyTemporary(paths, temporary));
     if (!target.IsValid()) {
         return FailureOf(::GetLastError());
     }
@@ -181,22 +216,25 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
     if (!target.Close() && error == 0) {
         error = ::GetLastError();
     }
-    source.Close();
     if (error == 0 && !::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
     }
     if (error != 0) {
         ::DeleteFileW(temporary.c_str());
-        return error == StoppedCopy ? MoveResult{MoveOutcome::Interrupted, 0} : FailureOf(error);
+        return error == StoppedCopy ? MoveResult{MoveOutcome::Interrupted, 0, {}} : FailureOf(error);
     }
     // The copy keeps the attribute bits where the target can hold them.
     constexpr DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     if ((info.dwFileAttributes & Kept) != 0) {
         ::SetFileAttributesW(paths.WideTo.c_str(), info.dwFileAttributes & Kept);
     }
+    source.Close();
+    if (!StillTheCopiedFile(paths, info)) {
+        return {MoveOutcome::SourceChanged, 0, {}};
+    }
     // When the source can't be deleted the user keeps both files.
     if (!::DeleteFileW(paths.WideFrom.c_str())) {
-        return {MoveOutcome::BothKept, static_cast<int>(::GetLastError())};
+        return {MoveOutcome::BothKept, static_cast<int>(::GetLastError()), {}};
     }
     return Success();
 }
@@ -205,11 +243,14 @@ bool HasZeroByte(const std::string& path) { return path.find('\0') != std::strin
 
 }  // namespace
 
+// A reservation is never made here: every rename refuses to replace by itself.
+bool IsStaleReservation(const std::string&) noexcept { return false; }
+
 MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
 {
     // A zero byte would end the name early at the system call and move the file somewhere else.
     if (HasZeroByte(from) || HasZeroByte(to)) {
-        return {MoveOutcome::InvalidName, ERROR_INVALID_NAME};
+        return {MoveOutcome::InvalidName, ERROR_INVALID_NAME, {}};
     }
     try {
         const Paths paths{from, to, win32::Widen(from), win32::Widen(to)};
@@ -221,7 +262,7 @@ MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noe
         case OwnName::CaseOnly:
             return ChangeLetterCase(paths);
         case OwnName::Taken:
-            return {MoveOutcome::TargetExists, ERROR_ALREADY_EXISTS};
+            return {MoveOutcome::TargetExists, ERROR_ALREADY_EXISTS, {}};
         case OwnName::No:
             break;
         }
@@ -231,7 +272,7 @@ MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noe
         const DWORD error = ::GetLastError();
         return error == ERROR_NOT_SAME_DEVICE ? MoveAcrossVolumes(paths) : Failure(paths, error);
     } catch (...) {
-        return {MoveOutcome::Failed, ERROR_NOT_ENOUGH_MEMORY};  // the move counts as failed
+        return {MoveOutcome::Failed, ERROR_NOT_ENOUGH_MEMORY, {}};  // the move counts as failed
     }
 }
 

@@ -218,7 +218,7 @@ std::vector<std::string> TemporariesIn(const std::string& folder)
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".sonikor-", 0) == 0) {
+        if (faults::IsTemporaryName(name)) {
             names.push_back(name);
         }
     }
@@ -313,7 +313,8 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
     }
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_FALSE(fs::exists(finalName)) << "killed mid-copy, yet the final name exists";
-    EXPECT_EQ(TemporariesIn(target.Folder).size(), 1u);  // the expected leftover
+    // The expected leftover, recognisable by its name.
+    EXPECT_EQ(TemporariesIn(target.Folder), std::vector<std::string>{"big.sonikor-copy.mp3"});
 }
 
 // The report cases: the settings and the output in a work folder, the songs in a music folder.

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/MoveLeftovers.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -102,12 +103,18 @@ std::vector<Entry> Listing(const std::string& root)
     return entries;
 }
 
+bool IsTemporaryName(const std::string& name)
+{
+    return name.rfind(".sonikor-", 0) == 0 || name.find(platform::MoveMarker) != std::string::npos ||
+           name.find(platform::CopyMarker) != std::string::npos;
+}
+
 std::vector<std::string> Temporaries(const std::vector<Entry>& listing)
 {
     std::vector<std::string> found;
     for (const Entry& entry : listing) {
         const std::string name = fs::path(entry.RelativePath).filename().string();
-        if (name.rfind(".sonikor-", 0) == 0) {
+        if (IsTemporaryName(name)) {
             found.push_back(entry.RelativePath);
         }
     }
@@ -127,6 +134,18 @@ std::string Describe(const std::vector<Entry>& listing)
         out << "\n";
     }
     return out.str();
+}
+
+std::vector<Entry> AfterMoves(std::vector<Entry> listing, const std::map<std::string, std::string>& moves)
+{
+    for (Entry& entry : listing) {
+        if (const auto move = moves.find(entry.RelativePath); move != moves.end()) {
+            entry.RelativePath = move->second;
+        }
+    }
+    std::sort(listing.begin(), listing.end(),
+              [](const Entry& a, const Entry& b) { return a.RelativePath < b.RelativePath; });
+    return listing;
 }
 
 void WriteSparseFile(const std::string& path, std::uint64_t size, const std::vector<Piece>& pieces)
@@ -166,6 +185,36 @@ int RunQuietly(const std::vector<std::string>& argv)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Run RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder)
+{
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    const std::string out = folder + "/out";
+    const std::string err = folder + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Run run;
+    if (spawned == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    run.Out = test::ReadFile(out);
+    run.Err = test::ReadFile(err);
+    return run;
 }
 
 ScopedMount::~ScopedMount()

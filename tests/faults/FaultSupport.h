@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,9 +26,14 @@ void PrintTo(const Entry& entry, std::ostream* out);
 std::vector<Entry> Listing(const std::string& root);
 // The digest that Listing gives a regular file.
 std::string FileDigest(const std::string& path);
-// Paths of entries whose name marks a move's temporary file.
+// Whether a name marks a temporary file: of a move ("NAME.sonikor-move.mp3", "NAME.sonikor-copy-2.mp3")
+// or of a whole-file replacement (".sonikor-" and hex digits).
+bool IsTemporaryName(const std::string& name);
+// Paths of entries whose name marks a temporary file.
 std::vector<std::string> Temporaries(const std::vector<Entry>& listing);
 std::string Describe(const std::vector<Entry>& listing);
+// The listing with each entry of moves (relative path -> relative path) under its new path.
+std::vector<Entry> AfterMoves(std::vector<Entry> listing, const std::map<std::string, std::string>& moves);
 
 // A sparse file of size bytes holding the given pieces at their offsets.
 struct Piece {
@@ -38,6 +44,15 @@ void WriteSparseFile(const std::string& path, std::uint64_t size, const std::vec
 
 // Runs a program (searched on PATH) with its output discarded; its exit status, or -1.
 int RunQuietly(const std::vector<std::string>& argv);
+
+// What a program run to its end printed, and its exit status (-1 when it didn't exit itself).
+struct Run {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+// Runs the program at path with args, its output kept in files of folder.
+Run RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder);
 
 // A file system mounted for one test, lazily unmounted when the guard goes, whatever happened
 // in between, so that a failing test never leaves a mount behind.

@@ -3,6 +3,10 @@
 // answers are checked on the same mount.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -59,7 +63,7 @@ enum class Refuse { Aside, NewName, NewNameAndBack };
 Refuse refuse = Refuse::Aside;
 std::string newName;
 
-bool IsTemporary(const char* path) { return fs::path(path).filename().string().rfind(".sonikor-", 0) == 0; }
+bool IsTemporary(const char* path) { return faults::IsTemporaryName(fs::path(path).filename().string()); }
 
 bool Refused(const char* from, const char* to)
 {
@@ -107,12 +111,13 @@ TEST_F(LetterCase, EachRefusedStepLeavesTheFileWhole)
     struct Case {
         const char* Name;
         Refuse Step;
-        bool UnderTheOldName;  // else whole under the temporary name
+        MoveOutcome Outcome;
+        bool UnderTheOldName;  // else whole under the temporary name, which the result names
     };
     const Case cases[] = {
-        {"the step to the temporary name", Refuse::Aside, true},
-        {"the step to the new name, then back", Refuse::NewName, true},
-        {"the step to the new name and the step back", Refuse::NewNameAndBack, false},
+        {"the step to the temporary name", Refuse::Aside, MoveOutcome::Failed, true},
+        {"the step to the new name, then back", Refuse::NewName, MoveOutcome::Failed, true},
+        {"the step to the new name and the step back", Refuse::NewNameAndBack, MoveOutcome::UnderTemporaryName, false},
     };
     platform::Syscalls fake = RealSyscalls();
     fake.Renameat2 = Renameat2Refusing;
@@ -131,15 +136,127 @@ TEST_F(LetterCase, EachRefusedStepLeavesTheFileWhole)
             platform::ScopedSyscalls seam(fake);
             result = platform::MoveFileNoReplace(temp / "fat/song.mp3", newName);
         }
-        EXPECT_FALSE(result.Moved());
+        EXPECT_TRUE(result.Outcome == c.Outcome) << static_cast<int>(result.Outcome);
         EXPECT_EQ(result.Error, EIO);
         const std::vector<std::string> after = Folder();
         ASSERT_EQ(after.size(), 1u);  // no reservation or second copy left behind
         if (c.UnderTheOldName) {
             EXPECT_EQ(after[0], "song.mp3=the song");
+            EXPECT_EQ(result.Where, "");
         } else {
-            EXPECT_EQ(after[0].substr(0, 9), ".sonikor-");
-            EXPECT_EQ(after[0].substr(after[0].size() - 13), ".tmp=the song");
+            // Visible, named after the file, still an MP3, and named in the result.
+            EXPECT_EQ(after[0], "song.sonikor-move.mp3=the song");
+            EXPECT_EQ(result.Where, temp / "fat/song.sonikor-move.mp3");
+        }
+    }
+}
+
+// ---- Killed halfway (a real SIGKILL, at a chosen step) ----
+
+// Where the child kills itself: right before the second step of a letter-case change, or right
+// before the rename onto the reservation of the new name (its exclusive create made).
+enum class KillAt { SecondStep, RenameOntoReservation };
+KillAt killAt = KillAt::SecondStep;
+std::string killOnto;
+
+void KillIf(bool now)
+{
+    if (now) {
+        ::raise(SIGKILL);
+    }
+}
+
+int Renameat2Killing(int oldDir, const char* from, int newDir, const char* to, unsigned flags)
+{
+    KillIf(killAt == KillAt::SecondStep && IsTemporary(from));
+    return RealSyscalls().Renameat2(oldDir, from, newDir, to, flags);
+}
+
+int LinkKilling(const char* from, const char* to)
+{
+    KillIf(killAt == KillAt::SecondStep && IsTemporary(from));
+    return RealSyscalls().Link(from, to);
+}
+
+int RenameKilling(const char* from, const char* to)
+{
+    KillIf((killAt == KillAt::SecondStep && IsTemporary(from)) ||
+           (killAt == KillAt::RenameOntoReservation && killOnto == to));
+    return RealSyscalls().Rename(from, to);
+}
+
+// Makes the move in a child process that is killed at the step; whether it was.
+bool KilledMove(const std::string& from, const std::string& to, KillAt at)
+{
+    killAt = at;
+    killOnto = to;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::Syscalls killing = RealSyscalls();
+        killing.Renameat2 = Renameat2Killing;
+        killing.Link = LinkKilling;
+        killing.Rename = RenameKilling;
+        platform::ScopedSyscalls seam(killing);
+        platform::MoveFileNoReplace(from, to);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(LetterCase, KilledBetweenItsTwoStepsTheFileIsWholeUnderAVisibleName)
+{
+    test::WriteFile(temp / "fat/TRACK01.MP3", "the song");
+    test::WriteFile(temp / "fat/other.mp3", "another song");
+    const std::vector<faults::Entry> before = faults::Listing(temp.Path());
+    ASSERT_TRUE(KilledMove(temp / "fat/TRACK01.MP3", temp / "fat/TRACK01.mp3", KillAt::SecondStep));
+    // Named after the file, still an MP3, not hidden: nothing else is left.
+    EXPECT_EQ(faults::Listing(temp.Path()), faults::AfterMoves(before, {{"fat/TRACK01.MP3", "fat/TRACK01.sonikor-move.mp3"}}));
+}
+
+TEST_F(LetterCase, AReservationLeftByAKillIsTakenOverByTheNextMoveAndNoOtherFileIs)
+{
+    test::WriteFile(temp / "fat/a.mp3", "the song");
+    const std::vector<faults::Entry> before = faults::Listing(temp.Path());
+    ASSERT_TRUE(KilledMove(temp / "fat/a.mp3", temp / "fat/b.mp3", KillAt::RenameOntoReservation));
+    const std::string left = test::ReadFile(temp / "fat/b.mp3");
+    ASSERT_EQ(left.rfind("sonikor reservation\n", 0), 0u) << "the reservation says whose it is: " << left;
+    ASSERT_EQ(test::ReadFile(temp / "fat/a.mp3"), "the song");
+
+    // What may lie under the new name, and whether the next move takes the name over.
+    const std::string thisBoot = left.substr(left.find("boot "), left.find("\npid ") - left.find("boot "));
+    struct Case {
+        const char* Name;
+        std::string Content;
+        bool TakenOver;
+    };
+    const Case cases[] = {
+        {"an empty file of the user's", "", false},
+        {"a reservation of a process that runs", "sonikor reservation\n" + thisBoot + "\npid 1\n", false},
+        {"a file that only begins like one", left + "and more", false},
+        {"a reservation from an earlier boot", "sonikor reservation\nboot 0-earlier\npid 1\n", true},
+        {"the reservation of the killed move", left, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(temp / "fat/b.mp3");  // fusefat doesn't shorten a file that is opened to be rewritten
+        test::WriteFile(temp / "fat/b.mp3", c.Content);
+        const std::vector<faults::Entry> planted = faults::Listing(temp.Path());
+        std::string foretold;
+        TDryRunMover dryRun;
+        const bool wouldMove = dryRun.Move(temp / "fat/a.mp3", temp / "fat/b.mp3", foretold);
+        const platform::MoveResult result = platform::MoveFileNoReplace(temp / "fat/a.mp3", temp / "fat/b.mp3");
+        EXPECT_EQ(wouldMove, c.TakenOver) << foretold;
+        if (c.TakenOver) {
+            EXPECT_TRUE(result.Moved());
+            EXPECT_EQ(faults::Listing(temp.Path()), faults::AfterMoves(before, {{"fat/a.mp3", "fat/b.mp3"}}));
+            ASSERT_TRUE(platform::MoveFileNoReplace(temp / "fat/b.mp3", temp / "fat/a.mp3").Moved());
+        } else {
+            EXPECT_TRUE(result.Outcome == MoveOutcome::TargetExists) << static_cast<int>(result.Outcome);
+            EXPECT_EQ(foretold, ReasonTargetExists);
+            EXPECT_EQ(faults::Listing(temp.Path()), planted);
         }
     }
 }

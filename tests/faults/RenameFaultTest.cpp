@@ -5,6 +5,7 @@
 // ones.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +17,15 @@
 #include <map>
 #include <memory>
 
+#include "platform/Interrupt.h"
+#include "platform/Volume.h"
+#include "platform/posix/Syscalls.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
 #include "tests/workflow/Mp3Builder.h"
 #include "workflow/AddingFiles.h"
+#include "workflow/DryRun.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
 
@@ -90,7 +95,45 @@ struct Case {
     const char* Name;
     std::function<void(Scene&)> Setup;                  // tree, rows, suggestions, expectations
     std::function<void(Scene&)> BeforeRename = nullptr;  // what changes between listing and renaming
+    std::function<void(Scene&)> MidCopy = nullptr;       // what happens halfway through the first copy
 };
+
+// Runs the case's MidCopy once, at the second read of a file of the tree that is opened for
+// reading: the source of a copy, whose first chunk is written by then.
+std::function<void()> midCopy;
+std::string midCopyTree;
+int copySource = -1;
+int copyReads = 0;
+
+int OpenNotingTheCopySource(const char* path, int flags, mode_t mode)
+{
+    const int fd = platform::RealSyscalls().Open(path, flags, mode);
+    if ((flags & O_ACCMODE) == O_RDONLY && std::string_view(path).substr(0, midCopyTree.size()) == midCopyTree) {
+        copySource = fd;
+        copyReads = 0;
+    }
+    return fd;
+}
+
+ssize_t ReadWithAnEventMidCopy(int fd, void* buffer, size_t count)
+{
+    if (fd == copySource && ++copyReads == 2 && midCopy) {
+        midCopy();
+        midCopy = nullptr;
+    }
+    return platform::RealSyscalls().Read(fd, buffer, count);
+}
+
+// A file of 512 KiB, copied in several chunks, with content of its own.
+std::string LargeContent(const std::string& seed)
+{
+    std::string bytes;
+    while (bytes.size() < (512u << 10)) {
+        bytes += seed;
+        bytes += static_cast<char>(bytes.size() % 251);
+    }
+    return bytes;
+}
 
 const Case Cases[] = {
     {"TwoRowsWithTheSameNewName",
@@ -272,8 +315,9 @@ const Case Cases[] = {
          if (!mount) {
              return;
          }
-         // A name FAT can't hold: the kernel's FAT says so (EINVAL), fusefat calls it EPERM.
-         const char* refusal = mount->ViaFuse() ? ReasonPermissionDenied : ReasonInvalidName;
+         // A name FAT can't hold is never tried.
+         const std::string refusal =
+             std::string(ReasonNotAllowedOn) + (mount->ViaFuse() ? "fuse.fusefat" : "vfat") + ": '?'";
          r.Mounts.push_back(std::move(mount));
          r.File("fat/Taken.mp3");
          r.Options.TenSam = false;
@@ -323,6 +367,199 @@ const Case Cases[] = {
          r.Stayed = {"d.mp3"};
          r.Reasons = {{"d.mp3", ReasonNoSuggestion}};
      }},
+    {"SourceReplacedDuringACopyAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 2 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         test::WriteFile(r.At("big.mp3"), LargeContent("old version"));
+         test::WriteFile(r.At("big.mp3.new"), "the version another program saved meanwhile");
+         AddDroppedNames(r.List, {r.At("big.mp3")}, r.Options);
+         r.Suggest("big.mp3", "x");
+         // The copy is of the old version; the new one keeps the name. Nothing is removed.
+         r.Moves = {{"big.mp3", "other/x.mp3"}, {"big.mp3.new", "big.mp3"}};
+         r.Stayed = {"big.mp3"};
+         r.Reasons = {{"big.mp3", ReasonSourceChanged}};
+     },
+     nullptr,
+     [](Scene& r) {
+         // Saved the usual safe way: a new file renamed over the old name.
+         ASSERT_EQ(::rename(r.At("big.mp3.new").c_str(), r.At("big.mp3").c_str()), 0) << std::strerror(errno);
+     }},
+    {"SourceWrittenToDuringACopyAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 2 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         test::WriteFile(r.At("big.mp3"), LargeContent("tags being edited"));
+         AddDroppedNames(r.List, {r.At("big.mp3")}, r.Options);
+         r.Suggest("big.mp3", "x");
+         r.Copies = {{"big.mp3", "other/x.mp3"}};
+         r.Stayed = {"big.mp3"};
+         r.Reasons = {{"big.mp3", ReasonSourceChanged}};
+     },
+     nullptr,
+     [](Scene& r) {
+         // An editor rewrites the file in place with the same bytes: it is another version all the
+         // same (its times changed), so it is kept.
+         test::WriteFile(r.At("big.mp3"), LargeContent("tags being edited"));
+     }},
+    {"StopRequestedDuringACopyAcrossFileSystems",
+     [](Scene& r) {
+         if (!r.Tmpfs("other", 2 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("other");
+         test::WriteFile(r.At("big.mp3"), LargeContent("big"));
+         AddDroppedNames(r.List, {r.File("first.mp3"), r.At("big.mp3")}, r.Options);
+         r.Suggest("first.mp3", "1");
+         r.Suggest("big.mp3", "2");
+         // The copy is abandoned and its temporary removed; the row above is not reached.
+         r.Stayed = {"first.mp3", "big.mp3"};
+         r.Reasons = {{"big.mp3", ReasonInterrupted}};
+     },
+     nullptr,
+     [](Scene&) { platform::RequestStop(); }},
+    {"NewNameTakenOnAnotherFileSystem",
+     [](Scene& r) {
+         if (!r.Tmpfs("small", 256 << 10)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("small");
+         r.File("small/taken.mp3");
+         AddDroppedNames(r.List, {r.File("big.mp3", 1 << 20)}, r.Options);
+         r.Suggest("big.mp3", "taken");
+         // Seen before a byte is copied (the copy wouldn't even fit).
+         r.Stayed = {"big.mp3"};
+         r.Reasons = {{"big.mp3", ReasonTargetExists}};
+     }},
+    {"DanglingLinkUnderTheNewName",
+     [](Scene& r) {
+         fs::create_symlink("nowhere", r.At("link.mp3"));
+         AddDroppedNames(r.List, {r.File("a.mp3")}, r.Options);
+         r.Suggest("a.mp3", "link");
+         // A link is a name like any other, even one that leads nowhere: never replaced.
+         r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonTargetExists}};
+     }},
+    {"NameTooLongForTheTargetFileSystem",
+     [](Scene& r) {
+         platform::VolumeInfo volume;
+         if (!platform::LookUpVolume(r.Temp.Path(), volume) || volume.NameMax >= 348) {
+             r.Skip = "the temporary folder takes names of 348 bytes";
+             return;
+         }
+         // Two long values of a version 2.3 tag make a name of 348 bytes.
+         test::WriteFile(r.At("a.mp3"), test::TaggedMp3(std::string(170, 'A'), std::string(171, 'T')));
+         AddDroppedNames(r.List, {r.At("a.mp3"), r.File("b.mp3")}, r.Options);
+         test::RecordingProgress progress;
+         test::RecordingMessages messages;
+         SuggestNames(r.List, r.Options, progress, messages);
+         r.Moves = {{"b.mp3", "b.mp3"}};
+         r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", std::string(ReasonNameTooLongFor) + volume.Name + ": 348 bytes"}};
+     }},
+    {"SourceFolderReadOnly",
+     [](Scene& r) {
+         r.File("music/a.mp3");
+         r.File("music/b.mp3");
+         std::string folder = "music";
+         if (::geteuid() == 0) {
+             auto mount = faults::MountReadOnlyBind(r.At("music"), r.Folder("readonly"), r.Skip);
+             if (!mount) {
+                 return;
+             }
+             r.Mounts.push_back(std::move(mount));
+             folder = "readonly";
+         } else {
+             ::chmod(r.At("music").c_str(), 0555);
+         }
+         AddDroppedNames(r.List, {r.At(folder + "/a.mp3"), r.At(folder + "/b.mp3")}, r.Options);
+         r.Suggest(folder + "/a.mp3", "x");
+         r.Suggest(folder + "/b.mp3", "b");  // its own name: nothing to do, and no right needed
+         r.Stayed = {folder + "/a.mp3"};
+         r.Reasons = {{folder + "/a.mp3", ReasonPermissionDenied}};
+         if (::geteuid() == 0) {
+             // On a read-only mount even a move onto its own name is refused.
+             r.Stayed = {folder + "/a.mp3", folder + "/b.mp3"};
+             r.Reasons[folder + "/b.mp3"] = ReasonPermissionDenied;
+         }
+     }},
+    {"TheSameFileNamedTwice",
+     [](Scene& r) {
+         r.Folder("music");
+         AddDroppedNames(r.List, {r.File("music/with space.mp3"), r.At("music/./with space.mp3")}, r.Options);
+         r.List.SetSuggestedName(0, "first");
+         r.List.SetSuggestedName(1, "second");
+         // Two spellings of one file: the lower row moves it, the upper one finds it gone.
+         r.Moves = {{"music/with space.mp3", "music/second.mp3"}};
+         r.Stayed = {"music/with space.mp3"};
+         r.Reasons = {{"music/with space.mp3", ReasonSourceMissing}};
+     }},
+    {"TheLastCopyDoesNotFit",
+     [](Scene& r) {
+         if (!r.Tmpfs("small", 1 << 20)) {
+             return;
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("small");
+         AddDroppedNames(r.List, {r.File("a.mp3", 400 << 10), r.File("b.mp3", 400 << 10), r.File("c.mp3", 400 << 10)},
+                         r.Options);
+         r.Suggest("a.mp3", "a");
+         r.Suggest("b.mp3", "b");
+         r.Suggest("c.mp3", "c");
+         r.Moves = {{"c.mp3", "small/c.mp3"}, {"b.mp3", "small/b.mp3"}};
+         r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", ReasonNoSpace}};
+     }},
+    {"NewNamesThatDifferOnlyInLetterCaseOnFat",
+     [](Scene& r) {
+         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
+         if (!mount) {
+             return;
+         }
+         r.Mounts.push_back(std::move(mount));
+         AddDroppedNames(r.List, {r.File("fat/a.mp3"), r.File("fat/b.mp3")}, r.Options);
+         r.Suggest("fat/a.mp3", "Song");
+         r.Suggest("fat/b.mp3", "SONG");  // one name to FAT
+         r.Moves = {{"fat/b.mp3", "fat/SONG.mp3"}};
+         r.Stayed = {"fat/a.mp3"};
+         r.Reasons = {{"fat/a.mp3", ReasonTargetExists}};
+     }},
+    {"NamesFatDoesNotTake",
+     [](Scene& r) {
+         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
+         if (!mount) {
+             return;
+         }
+         const std::string fs = mount->ViaFuse() ? "fuse.fusefat" : "vfat";
+         r.Mounts.push_back(std::move(mount));
+         AddDroppedNames(r.List, {r.File("fat/a.mp3"), r.File("fat/b.mp3"), r.File("fat/c.mp3"), r.File("fat/d.mp3"),
+                                  r.File("fat/e.mp3")},
+                         r.Options);
+         std::string polish;
+         for (int i = 0; i < 297; ++i) {
+             polish += "\xc5\xbc";  // "ż": 297 of them and ".mp3" are 301 UTF-16 units
+         }
+         r.Suggest("fat/a.mp3", "Artist: Title");
+         r.Suggest("fat/b.mp3", "con");
+         r.Suggest("fat/c.mp3", polish);
+         r.Suggest("fat/d.mp3", "line\nbreak");
+         r.Suggest("fat/e.mp3", "Fine - Name");
+         // Refused before they are tried, with the file system and the rule.
+         r.Moves = {{"fat/e.mp3", "fat/Fine - Name.mp3"}};
+         r.Stayed = {"fat/a.mp3", "fat/b.mp3", "fat/c.mp3", "fat/d.mp3"};
+         r.Reasons = {{"fat/a.mp3", std::string(ReasonNotAllowedOn) + fs + ": ':'"},
+                      {"fat/b.mp3", std::string(ReasonNotAllowedOn) + fs + ": the device name 'con'"},
+                      {"fat/c.mp3", std::string(ReasonNameTooLongFor) + fs + ": 301 UTF-16 units"},
+                      {"fat/d.mp3", std::string(ReasonNotAllowedOn) + fs + ": control character 0x0A"}};
+     }},
     {"EmptySuggestionInTheFirstRow",
      [](Scene& r) {
          AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
@@ -343,19 +580,65 @@ std::vector<Entry> Expected(std::vector<Entry> before, const Scene& r)
             }
         }
     }
-    for (Entry& entry : before) {
-        if (const auto move = r.Moves.find(entry.RelativePath); move != r.Moves.end()) {
-            entry.RelativePath = move->second;
-        }
-    }
-    std::sort(before.begin(), before.end(),
-              [](const Entry& a, const Entry& b) { return a.RelativePath < b.RelativePath; });
-    return before;
+    return faults::AfterMoves(std::move(before), r.Moves);
 }
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 
 class RenameFaults : public ::testing::TestWithParam<Case> {};
+
+// One row's outcome, with paths relative to the tree, as the dry run and the real run report it.
+struct Row {
+    std::string From;
+    std::string To;
+    bool Moved = false;
+    std::string Reason;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.From << " -> " << row.To << (row.Moved ? " moved" : " stays: " + row.Reason);
+}
+
+// Every case is also a forecast: the dry run on the same tree must foretell the real run row by
+// row, and change nothing. (What happens in the middle of a copy can't be foreseen.)
+TEST_P(RenameFaults, TheDryRunForetellsTheRealRun)
+{
+    if (GetParam().MidCopy) {
+        GTEST_SKIP() << "the tree changes during the run";
+    }
+    Scene r;
+    GetParam().Setup(r);
+    if (!r.Skip.empty()) {
+        GTEST_SKIP() << r.Skip;
+    }
+    if (GetParam().BeforeRename) {
+        GetParam().BeforeRename(r);
+    }
+    const auto run = [&](IFileMover* dryRun) {
+        std::vector<Row> rows;
+        test::RecordingProgress progress;
+        test::RecordingMessages messages;
+        const auto report = [&](const TRenameOutcome& o) {
+            rows.push_back({r.Relative(o.From), o.To.empty() ? "" : r.Relative(o.To), o.Moved, o.Reason});
+        };
+        ::alarm(60);
+        if (dryRun) {
+            TFileList list = r.List;
+            RenameFiles(list, r.Options, progress, messages, *dryRun, report);
+        } else {
+            RenameFiles(r.List, r.Options, progress, messages, report);
+        }
+        ::alarm(0);
+        return rows;
+    };
+    const std::vector<Entry> before = faults::Listing(r.Temp.Path());
+    TDryRunMover dryRun;
+    const std::vector<Row> foretold = run(&dryRun);
+    EXPECT_EQ(faults::Listing(r.Temp.Path()), before) << "the dry run changed the tree";
+    EXPECT_EQ(foretold, run(nullptr));
+}
 
 TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
 {
@@ -373,13 +656,24 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
     test::RecordingProgress progress;
     test::RecordingMessages messages;
     std::map<std::string, std::string> reasons;
+    midCopy = GetParam().MidCopy ? std::function<void()>([&] { GetParam().MidCopy(r); }) : nullptr;
+    midCopyTree = r.Temp.Path() + "/";
+    copySource = -1;
+    platform::Syscalls seam = platform::RealSyscalls();
+    seam.Open = OpenNotingTheCopySource;
+    seam.Read = ReadWithAnEventMidCopy;
     ::alarm(60);  // a move that blocks (on a FIFO, say) ends the test instead of hanging it
-    RenameFiles(r.List, r.Options, progress, messages, [&](const TRenameOutcome& outcome) {
-        if (!outcome.Moved) {
-            reasons[r.Relative(outcome.From)] = outcome.Reason;
-        }
-    });
+    {
+        platform::ScopedSyscalls events(seam);
+        RenameFiles(r.List, r.Options, progress, messages, [&](const TRenameOutcome& outcome) {
+            if (!outcome.Moved) {
+                reasons[r.Relative(outcome.From)] = outcome.Reason;
+            }
+        });
+    }
     ::alarm(0);
+    platform::ClearStopRequest();
+    midCopy = nullptr;
 
     const std::vector<Entry> after = faults::Listing(r.Temp.Path());
     EXPECT_EQ(after, Expected(before, r)) << "before:\n" << faults::Describe(before) << "after:\n"

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "platform/Move.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/posix/Syscalls.h"
 #include "platform/Text.h"
 #include "tests/support/FailingCall.h"
@@ -508,6 +509,43 @@ TEST_F(Move, AFailedRenameOntoTheReservationRemovesIt)
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.mp3"});
 }
 
+TEST_F(Move, OnlyAReservationWhoseMoveIsGoneIsTakenOver)
+{
+    struct Case {
+        const char* Name;
+        std::string Content;
+        const char* Outcome;
+    };
+    std::string boot = ReadFile("/proc/sys/kernel/random/boot_id");
+    boot.erase(boot.find_last_not_of('\n') + 1);
+    const std::string thisProcess = "boot " + boot + "\npid " + std::to_string(::getpid()) + "\n";
+    const Case cases[] = {
+        {"a user's empty file", "", "TargetExists"},
+        {"a user's file", "sonikor reservation, or so it says\n", "TargetExists"},
+        {"a reservation being made by this very process", "sonikor reservation\n" + thisProcess,
+         "TargetExists"},
+        {"a reservation from an earlier boot", "sonikor reservation\nboot x\npid 1\n", "Moved"},
+    };
+    for (const bool reservations : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (reservations ? ", where names are reserved" : ""));
+            faults = Faults{};
+            if (reservations) {
+                faults.Renameat2Errno = EINVAL;
+                faults.LinkErrno = EPERM;
+            }
+            ScopedSyscalls fake(FakeSyscalls());
+            WriteFile(a, "A");
+            WriteFile(b, c.Content);
+            const std::string before = ReadFile(b);
+            EXPECT_EQ(Outcome(a, b), c.Outcome);
+            EXPECT_EQ(ReadFile(b), std::string(c.Outcome) == "Moved" ? "A" : before);
+            std::filesystem::remove(a);
+            std::filesystem::remove(b);
+        }
+    }
+}
+
 TEST_F(Move, OnACaseInsensitiveFileSystemChangesTheCaseThroughATemporaryName)
 {
     struct Chain {
@@ -681,7 +719,12 @@ struct Planting {
 };
 Planting planting;
 
-bool IsTemporary(const char* path) { return Name(path).rfind(".sonikor-", 0) == 0; }
+bool IsTemporary(const char* path)
+{
+    const std::string name = Name(path);
+    return name.rfind(".sonikor-", 0) == 0 || name.find(MoveMarker) != std::string::npos ||
+           name.find(CopyMarker) != std::string::npos;
+}
 
 void NoteTemporary(const char* path)
 {

@@ -6,9 +6,11 @@
 
 #include "platform/AnsiText.h"
 #include "platform/FileReader.h"
+#include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/UserFolders.h"
+#include "platform/Volume.h"
 #include "platform/win32/WideText.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/WindowsSupport.h"
@@ -196,6 +198,27 @@ TEST(ExecutablePath, NamesThisProgram)
     EXPECT_TRUE(platform::IsExistingFile(path));
     const std::string name = path.substr(path.rfind(platform::PathSeparator) + 1);
     EXPECT_TRUE(platform::EqualsIgnoreCase(name, "test_windows_platform.exe")) << path;
+}
+
+TEST(FileInfo, WhatAPathNamesAndItsVolume)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / LakaMp3, "12345");
+    const platform::EntryInfo file = platform::LookUpEntry(dir / LakaMp3);
+    EXPECT_EQ(file.Type, platform::EntryType::File);
+    EXPECT_EQ(file.Size, 5u);
+    // The same file by another spelling: the case of its name doesn't matter here.
+    EXPECT_EQ(platform::LookUpEntry(dir / "\xC5\x81\xC4\x85KA.MP3").Id, file.Id);
+    EXPECT_EQ(platform::LookUpTarget(dir.Path()).Type, platform::EntryType::Folder);
+    EXPECT_EQ(platform::LookUpEntry(dir / "brak").Type, platform::EntryType::Missing);
+
+    platform::VolumeInfo volume;
+    ASSERT_TRUE(platform::LookUpVolume(dir.Path(), volume));
+    EXPECT_EQ(volume.Rules, platform::NameRules::Windows);
+    EXPECT_TRUE(volume.IgnoresCase);
+    EXPECT_FALSE(volume.Name.empty());
+    EXPECT_EQ(volume.Device, file.Id.Device);
+    EXPECT_FALSE(platform::LookUpVolume(dir / "brak", volume));
 }
 
 TEST(AddFileToList, SplitsAWindowsPathAtItsBackslashes)

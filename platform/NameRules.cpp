@@ -1,0 +1,120 @@
+#include "platform/NameRules.h"
+
+#include "platform/Utf8.h"
+
+namespace sonikor::platform {
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsUpper(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (Upper(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsRefusedOnWindows(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x01 && byte <= 0x1F) {
+        return true;
+    }
+    switch (c) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '\\':
+    case '/':
+    case '|':
+    case '?':
+    case '*':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::size_t DeviceNameLength(std::string_view name) noexcept
+{
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.remove_suffix(1);
+    }
+    if (base.size() == 3) {
+        for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+            if (EqualsUpper(base, device)) {
+                return base.size();
+            }
+        }
+    }
+    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+        (EqualsUpper(base.substr(0, 3), "COM") || EqualsUpper(base.substr(0, 3), "LPT"))) {
+        return base.size();
+    }
+    return 0;
+}
+
+std::size_t Utf16Length(std::string_view text) noexcept
+{
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = DecodeUtf8(text, pos);
+        units += c.Valid && c.Code > 0xFFFF ? 2 : 1;
+        pos += c.Length;
+    }
+    return units;
+}
+
+NameProblem WindowsNameProblem(std::string_view name)
+{
+    NameProblem problem;
+    for (const char c : name) {
+        if (IsRefusedOnWindows(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            problem.Kind = byte < 0x20 ? NameProblemKind::ControlCharacter : NameProblemKind::RefusedCharacter;
+            problem.Character = c;
+            return problem;
+        }
+    }
+    if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+        problem.Kind = name.back() == '.' ? NameProblemKind::EndsInDot : NameProblemKind::EndsInBlank;
+        return problem;
+    }
+    if (const std::size_t device = DeviceNameLength(name)) {
+        problem.Kind = NameProblemKind::DeviceName;
+        problem.DeviceName = std::string(name.substr(0, device));
+        return problem;
+    }
+    if (const std::size_t units = Utf16Length(name); units > WindowsNameMaxUnits) {
+        problem.Kind = NameProblemKind::TooManyUtf16Units;
+        problem.Length = units;
+    }
+    return problem;
+}
+
+NameProblem NameProblemOn(std::string_view name, const VolumeInfo& volume)
+{
+    if (volume.Rules == NameRules::Windows) {
+        if (NameProblem problem = WindowsNameProblem(name)) {
+            return problem;
+        }
+    }
+    NameProblem problem;
+    if (name.size() > volume.NameMax) {
+        problem.Kind = NameProblemKind::TooManyBytes;
+        problem.Length = name.size();
+    }
+    return problem;
+}
+
+}  // namespace sonikor::platform
