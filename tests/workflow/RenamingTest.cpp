@@ -456,6 +456,25 @@ TEST_F(Rename, AStopEndsTheRunBeforeTheNextRow)
     EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/2.mp3"}));
 }
 
+#ifndef _WIN32  // the listing is counted through the POSIX system-call seam
+TEST_F(Rename, TheDryRunListsAFolderAtMostOnceARun)
+{
+    // Tag-less files whose suggestions change only the letter case of ".MP3", and a hard link of
+    // one under its new name: only that asks for a listing (to tell a link from the file itself).
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "in/TRACK" + std::to_string(i);
+        Row(name + ".MP3", "TRACK" + std::to_string(i));
+    }
+    ASSERT_EQ(::link((temp / "in/TRACK7.MP3").c_str(), (temp / "in/TRACK7.mp3").c_str()), 0);
+    const test::FailingCall<&platform::Syscalls::Opendir> listings(0, 0);
+    TDryRunMover dryRun;
+    Run(&dryRun);
+    EXPECT_EQ(listings.Calls(), 1);
+    EXPECT_EQ(outcomes.size(), 200u);
+    EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.moved; }), 199);
+}
+#endif
+
 #ifndef _WIN32  // a case-sensitive file system holds both names
 TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
 {
