@@ -92,7 +92,7 @@ NameProblem WindowsNameProblem(std::string_view name)
     }
     if (const std::size_t device = DeviceNameLength(name)) {
         problem.Kind = NameProblemKind::DeviceName;
-        problem.DeviceName = std::string(name.substr(0, device));
+        problem.Text = std::string(name.substr(0, device));
         return problem;
     }
     if (const std::size_t units = Utf16Length(name); units > WindowsNameMaxUnits) {
@@ -110,6 +110,15 @@ NameProblem NameProblemOn(std::string_view name, const VolumeInfo& volume)
         }
     }
     NameProblem problem;
+    if (volume.AsciiOnly) {
+        for (std::size_t pos = 0; pos < name.size(); ++pos) {
+            if (static_cast<unsigned char>(name[pos]) >= 0x80) {
+                problem.Kind = NameProblemKind::NotAscii;
+                problem.Text = std::string(name.substr(pos, DecodeUtf8(name, pos).Length));
+                return problem;
+            }
+        }
+    }
     if (name.size() > volume.NameMax) {
         problem.Kind = NameProblemKind::TooManyBytes;
         problem.Length = name.size();

@@ -19,12 +19,13 @@ enum class NameProblemKind {
     DeviceName,         // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with an extension
     TooManyUtf16Units,  // over 255 (Windows rules)
     TooManyBytes,       // over the file system's longest name
+    NotAscii,           // a character beyond ASCII, where the driver takes no other (fusefat)
 };
 
 struct NameProblem {
     NameProblemKind Kind = NameProblemKind::None;
     char Character = 0;       // the refused or control character
-    std::string DeviceName;   // the device name as the name spells it
+    std::string Text;         // the device name, or the character beyond ASCII, as the name spells it
     std::size_t Length = 0;   // the name's length in UTF-16 units or bytes
 
     explicit operator bool() const noexcept { return Kind != NameProblemKind::None; }
@@ -35,7 +36,8 @@ inline constexpr std::size_t WindowsNameMaxUnits = 255;
 // The first rule of a file system of the Windows family that name (one name, without a folder)
 // breaks, in the order of the kinds above.
 NameProblem WindowsNameProblem(std::string_view name);
-// The first rule of volume that name breaks: its family's rules, then its longest name.
+// The first rule of volume that name breaks: its family's rules, its driver's, then its longest
+// name.
 NameProblem NameProblemOn(std::string_view name, const VolumeInfo& volume);
 
 // Whether Windows refuses the byte in a name (the characters and controls above; "/" too).

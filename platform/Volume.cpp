@@ -61,4 +61,14 @@ bool FileSystemIgnoresCase(const std::string& name) noexcept
     }
 }
 
+bool FileSystemTakesAsciiOnly(const std::string& name) noexcept
+{
+    try {
+        // fusefat refuses every name with a byte beyond ASCII (EPERM), whatever its encoding.
+        return BaseName(name) == "fusefat";
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace sonikor::platform

@@ -22,6 +22,7 @@ struct VolumeInfo {
     std::uint64_t NameMax = 255;  // the longest name, in bytes
     bool ReadOnly = false;        // mounted read-only (iso9660 and udf usually are)
     bool IgnoresCase = false;     // names that differ only in letter case are one name
+    bool AsciiOnly = false;       // the driver takes no character beyond ASCII (fusefat)
     std::uint64_t FreeBytes = 0;  // what the running user may still write
     std::uint64_t BlockSize = 1;  // files take room in whole blocks of this size
     std::uint64_t Device = 0;     // as in the FileIdentity of every file on it
@@ -33,5 +34,6 @@ bool LookUpVolume(const std::string& folder, VolumeInfo& volume) noexcept;
 // The rules and case behaviour of a file system type by its name (as VolumeInfo::Name has it).
 NameRules RulesOfFileSystem(const std::string& name) noexcept;
 bool FileSystemIgnoresCase(const std::string& name) noexcept;
+bool FileSystemTakesAsciiOnly(const std::string& name) noexcept;
 
 }  // namespace sonikor::platform

@@ -57,7 +57,9 @@ std::string RefusalText(const platform::NameProblem& problem, const std::string&
     case NameProblemKind::EndsInBlank:
         return notAllowed + "a name ending in a blank";
     case NameProblemKind::DeviceName:
-        return notAllowed + "the device name '" + problem.DeviceName + "'";
+        return notAllowed + "the device name '" + problem.Text + "'";
+    case NameProblemKind::NotAscii:
+        return notAllowed + "'" + problem.Text + "' (it takes ASCII characters only)";
     case NameProblemKind::TooManyUtf16Units:
         return tooLong + std::to_string(problem.Length) + " UTF-16 units";
     case NameProblemKind::TooManyBytes:

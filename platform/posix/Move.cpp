@@ -412,6 +412,12 @@ bool HasZeroByte(const std::string& path) { return path.find('\0') != std::strin
 bool IsStaleReservation(const std::string& path) noexcept
 {
     try {
+        // Only a small regular file is opened: never a device or a FIFO that happens to be there.
+        struct stat entry {};
+        if (Sys().Lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_size <= 0 ||
+            static_cast<std::size_t>(entry.st_size) > ReservationMaxSize) {
+            return false;
+        }
         const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
         if (fd < 0) {
             return false;

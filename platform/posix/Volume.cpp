@@ -112,6 +112,7 @@ bool LookUpVolume(const std::string& folder, VolumeInfo& volume) noexcept
         }
         volume.Rules = RulesOfFileSystem(volume.Name);
         volume.IgnoresCase = FileSystemIgnoresCase(volume.Name);
+        volume.AsciiOnly = FileSystemTakesAsciiOnly(volume.Name);
         volume.NameMax = fs.f_namelen > 0 ? static_cast<std::uint64_t>(fs.f_namelen) : 255;
         volume.ReadOnly = (fs.f_flags & ST_RDONLY) != 0;
         volume.BlockSize = fs.f_frsize > 0 ? static_cast<std::uint64_t>(fs.f_frsize) : 1;

@@ -89,6 +89,25 @@ struct Scene {
         }
         return Skip.empty();
     }
+    // The same, made the target folder of the run.
+    bool TmpfsTarget(const std::string& relative, std::uint64_t bytes)
+    {
+        Options.TenSam = false;
+        Options.Katalog = At(relative);
+        return Tmpfs(relative, bytes);
+    }
+    // A FAT image mounted at "fat"; the file system's name as the reasons give it, or empty with a
+    // reason to skip.
+    std::string Fat()
+    {
+        auto mount = faults::MountFatImage(Images / "fat.img", Folder("fat"), Skip);
+        if (!mount) {
+            return {};
+        }
+        const std::string name = mount->ViaFuse() ? "fuse.fusefat" : "vfat";
+        Mounts.push_back(std::move(mount));
+        return name;
+    }
 };
 
 struct Case {
@@ -161,11 +180,9 @@ const Case Cases[] = {
      }},
     {"LetterCaseOnACaseInsensitiveMount",
      [](Scene& r) {
-         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
-         if (!mount) {
+         if (r.Fat().empty()) {
              return;
          }
-         r.Mounts.push_back(std::move(mount));
          r.File("fat/a.mp3");
          r.File("fat/B.mp3");
          r.File("fat/c.mp3");
@@ -211,11 +228,9 @@ const Case Cases[] = {
      }},
     {"TargetFileSystemFillsUpHalfwayThroughACopy",
      [](Scene& r) {
-         if (!r.Tmpfs("small", 1 << 20)) {
+         if (!r.TmpfsTarget("small", 1 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("small");
          AddDroppedNames(r.List, {r.File("one.mp3", 64 << 10), r.File("big.mp3", 2 << 20), r.File("two.mp3", 64 << 10)},
                          r.Options);
          r.Suggest("one.mp3", "1");
@@ -249,11 +264,9 @@ const Case Cases[] = {
      }},
     {"SourceReplacedByAFifoAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 1 << 20)) {
+         if (!r.TmpfsTarget("other", 1 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
          r.Suggest("a.mp3", "x");
          r.Suggest("b.mp3", "y");
@@ -276,11 +289,9 @@ const Case Cases[] = {
      [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
     {"SourceLosesReadPermissionAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 1 << 20)) {
+         if (!r.TmpfsTarget("other", 1 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          AddDroppedNames(r.List, {r.File("a.mp3")}, r.Options);
          r.Suggest("a.mp3", "x");
          // Root reads it anyway and the whole copy is made; anyone else can't, and nothing moves.
@@ -311,14 +322,11 @@ const Case Cases[] = {
      }},
     {"IntoAFatFolderAcrossFileSystems",
      [](Scene& r) {
-         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
-         if (!mount) {
+         const std::string fs = r.Fat();
+         if (fs.empty()) {
              return;
          }
-         // A name FAT can't hold is never tried.
-         const std::string refusal =
-             std::string(ReasonNotAllowedOn) + (mount->ViaFuse() ? "fuse.fusefat" : "vfat") + ": '?'";
-         r.Mounts.push_back(std::move(mount));
+         const std::string refusal = std::string(ReasonNotAllowedOn) + fs + ": '?'";  // never tried
          r.File("fat/Taken.mp3");
          r.Options.TenSam = false;
          r.Options.Katalog = r.At("fat");
@@ -332,11 +340,9 @@ const Case Cases[] = {
      }},
     {"SourceIsALinkAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 1 << 20)) {
+         if (!r.TmpfsTarget("other", 1 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          r.File("real.mp3");
          fs::create_symlink("real.mp3", r.At("link.mp3"));
          AddDroppedNames(r.List, {r.At("link.mp3")}, r.Options);
@@ -369,11 +375,9 @@ const Case Cases[] = {
      }},
     {"SourceReplacedDuringACopyAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 2 << 20)) {
+         if (!r.TmpfsTarget("other", 2 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          test::WriteFile(r.At("big.mp3"), LargeContent("old version"));
          test::WriteFile(r.At("big.mp3.new"), "the version another program saved meanwhile");
          AddDroppedNames(r.List, {r.At("big.mp3")}, r.Options);
@@ -390,11 +394,9 @@ const Case Cases[] = {
      }},
     {"SourceWrittenToDuringACopyAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 2 << 20)) {
+         if (!r.TmpfsTarget("other", 2 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          test::WriteFile(r.At("big.mp3"), LargeContent("tags being edited"));
          AddDroppedNames(r.List, {r.At("big.mp3")}, r.Options);
          r.Suggest("big.mp3", "x");
@@ -410,11 +412,9 @@ const Case Cases[] = {
      }},
     {"StopRequestedDuringACopyAcrossFileSystems",
      [](Scene& r) {
-         if (!r.Tmpfs("other", 2 << 20)) {
+         if (!r.TmpfsTarget("other", 2 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          test::WriteFile(r.At("big.mp3"), LargeContent("big"));
          AddDroppedNames(r.List, {r.File("first.mp3"), r.At("big.mp3")}, r.Options);
          r.Suggest("first.mp3", "1");
@@ -427,11 +427,9 @@ const Case Cases[] = {
      [](Scene&) { platform::RequestStop(); }},
     {"NewNameTakenOnAnotherFileSystem",
      [](Scene& r) {
-         if (!r.Tmpfs("small", 256 << 10)) {
+         if (!r.TmpfsTarget("small", 256 << 10)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("small");
          r.File("small/taken.mp3");
          AddDroppedNames(r.List, {r.File("big.mp3", 1 << 20)}, r.Options);
          r.Suggest("big.mp3", "taken");
@@ -504,11 +502,9 @@ const Case Cases[] = {
      }},
     {"TheLastCopyDoesNotFit",
      [](Scene& r) {
-         if (!r.Tmpfs("small", 1 << 20)) {
+         if (!r.TmpfsTarget("small", 1 << 20)) {
              return;
          }
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("small");
          AddDroppedNames(r.List, {r.File("a.mp3", 400 << 10), r.File("b.mp3", 400 << 10), r.File("c.mp3", 400 << 10)},
                          r.Options);
          r.Suggest("a.mp3", "a");
@@ -520,11 +516,9 @@ const Case Cases[] = {
      }},
     {"NewNamesThatDifferOnlyInLetterCaseOnFat",
      [](Scene& r) {
-         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
-         if (!mount) {
+         if (r.Fat().empty()) {
              return;
          }
-         r.Mounts.push_back(std::move(mount));
          AddDroppedNames(r.List, {r.File("fat/a.mp3"), r.File("fat/b.mp3")}, r.Options);
          r.Suggest("fat/a.mp3", "Song");
          r.Suggest("fat/b.mp3", "SONG");  // one name to FAT
@@ -534,14 +528,12 @@ const Case Cases[] = {
      }},
     {"NamesFatDoesNotTake",
      [](Scene& r) {
-         auto mount = faults::MountFatImage(r.Images / "fat.img", r.Folder("fat"), r.Skip);
-         if (!mount) {
+         const std::string fs = r.Fat();
+         if (fs.empty()) {
              return;
          }
-         const std::string fs = mount->ViaFuse() ? "fuse.fusefat" : "vfat";
-         r.Mounts.push_back(std::move(mount));
          AddDroppedNames(r.List, {r.File("fat/a.mp3"), r.File("fat/b.mp3"), r.File("fat/c.mp3"), r.File("fat/d.mp3"),
-                                  r.File("fat/e.mp3")},
+                                  r.File("fat/e.mp3"), r.File("fat/f.mp3")},
                          r.Options);
          std::string polish;
          for (int i = 0; i < 297; ++i) {
@@ -552,13 +544,21 @@ const Case Cases[] = {
          r.Suggest("fat/c.mp3", polish);
          r.Suggest("fat/d.mp3", "line\nbreak");
          r.Suggest("fat/e.mp3", "Fine - Name");
+         r.Suggest("fat/f.mp3", "Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87");  // "Zażółć"
          // Refused before they are tried, with the file system and the rule.
          r.Moves = {{"fat/e.mp3", "fat/Fine - Name.mp3"}};
          r.Stayed = {"fat/a.mp3", "fat/b.mp3", "fat/c.mp3", "fat/d.mp3"};
-         r.Reasons = {{"fat/a.mp3", std::string(ReasonNotAllowedOn) + fs + ": ':'"},
-                      {"fat/b.mp3", std::string(ReasonNotAllowedOn) + fs + ": the device name 'con'"},
-                      {"fat/c.mp3", std::string(ReasonNameTooLongFor) + fs + ": 301 UTF-16 units"},
-                      {"fat/d.mp3", std::string(ReasonNotAllowedOn) + fs + ": control character 0x0A"}};
+         if (fs == "fuse.fusefat") {
+             // The FUSE driver takes no name beyond ASCII; the kernel's FAT does.
+             r.Stayed.push_back("fat/f.mp3");
+             r.Reasons["fat/f.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": '\xc5\xbc' (it takes ASCII characters only)";
+         } else {
+             r.Moves["fat/f.mp3"] = "fat/Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.mp3";
+         }
+         r.Reasons["fat/a.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": ':'";
+         r.Reasons["fat/b.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": the device name 'con'";
+         r.Reasons["fat/c.mp3"] = std::string(ReasonNameTooLongFor) + fs + ": 301 UTF-16 units";
+         r.Reasons["fat/d.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": control character 0x0A";
      }},
     {"EmptySuggestionInTheFirstRow",
      [](Scene& r) {
@@ -603,11 +603,21 @@ void PrintTo(const Row& row, std::ostream* out)
 
 // Every case is also a forecast: the dry run on the same tree must foretell the real run row by
 // row, and change nothing. (What happens in the middle of a copy can't be foreseen.)
-TEST_P(RenameFaults, TheDryRunForetellsTheRealRun)
+class RenameForecasts : public ::testing::TestWithParam<Case> {};
+
+std::vector<Case> ForeseeableCases()
 {
-    if (GetParam().MidCopy) {
-        GTEST_SKIP() << "the tree changes during the run";
+    std::vector<Case> foreseeable;
+    for (const Case& c : Cases) {
+        if (!c.MidCopy) {
+            foreseeable.push_back(c);
+        }
     }
+    return foreseeable;
+}
+
+TEST_P(RenameForecasts, TheDryRunForetellsTheRealRun)
+{
     Scene r;
     GetParam().Setup(r);
     if (!r.Skip.empty()) {
@@ -689,6 +699,8 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, RenameFaults, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Matrix, RenameForecasts, ::testing::ValuesIn(ForeseeableCases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.Name); });
 
 }  // namespace

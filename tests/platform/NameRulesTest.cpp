@@ -64,7 +64,7 @@ TEST(NameRules, TheWindowsFamilyRefusesItsCharactersEndingsDevicesAndLongNames)
         const NameProblem problem = WindowsNameProblem(c.Text);
         EXPECT_EQ(static_cast<int>(problem.Kind), static_cast<int>(c.Kind));
         EXPECT_EQ(problem.Character, c.Character);
-        EXPECT_EQ(problem.DeviceName, c.Device);
+        EXPECT_EQ(problem.Text, c.Device);
         EXPECT_EQ(problem.Length, c.Length);
     }
 }
@@ -87,6 +87,12 @@ TEST(NameRules, EachFileSystemItsOwnRules)
     EXPECT_EQ(NameProblemOn(long348 + ".mp3", fat).Kind, NameProblemKind::TooManyUtf16Units);
     fat.NameMax = 255;  // a driver that counts bytes: both limits hold
     EXPECT_EQ(NameProblemOn(Repeat("ż", 200) + ".mp3", fat).Kind, NameProblemKind::TooManyBytes);
+    fat.AsciiOnly = true;  // and one that takes ASCII only
+    const NameProblem polish = NameProblemOn("Zażółć.mp3", fat);
+    EXPECT_EQ(polish.Kind, NameProblemKind::NotAscii);
+    EXPECT_EQ(polish.Text, "ż");
+    EXPECT_EQ(NameProblemOn("Za: b.mp3", fat).Kind, NameProblemKind::RefusedCharacter);
+    EXPECT_FALSE(NameProblemOn("Zazolc.mp3", fat));
 }
 
 TEST(NameRules, TheFamiliesByTheirNames)
@@ -111,6 +117,7 @@ TEST(NameRules, TheFamiliesByTheirNames)
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(RulesOfFileSystem(c.Name), c.Rules);
         EXPECT_EQ(FileSystemIgnoresCase(c.Name), c.IgnoresCase);
+        EXPECT_EQ(FileSystemTakesAsciiOnly(c.Name), std::string(c.Name) == "fuse.fusefat");
     }
 }
 

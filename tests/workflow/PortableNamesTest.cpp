@@ -94,6 +94,10 @@ TEST(TargetNames, TheReasonNamesTheFileSystemAndTheRule)
     for (const Case& c : cases) {
         EXPECT_EQ(RefusalText(platform::WindowsNameProblem(c.Name), "vfat"), c.Reason);
     }
+    platform::NameProblem polish;
+    polish.Kind = NameProblemKind::NotAscii;
+    polish.Text = "ż";
+    EXPECT_EQ(RefusalText(polish, "fuse.fusefat"), "not allowed on fuse.fusefat: 'ż' (it takes ASCII characters only)");
     platform::NameProblem tooLong;
     tooLong.Kind = NameProblemKind::TooManyBytes;
     tooLong.Length = 348;
