@@ -702,6 +702,10 @@ TEST(SettingsFaults, TheWindowUsesAHundredMegabyteFileOrSaysWhyUnderAnyMemoryLim
             if (logFd < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0 || ::setrlimit(RLIMIT_AS, &bytes) != 0) {
                 return 126;
             }
+            // One malloc arena: each thread's own arena reserves 64 MB of address space, so how many
+            // threads Qt's painting happened to start would decide the limit; a thread it can't
+            // start leaves its painter waiting for ever.
+            ::setenv("MALLOC_ARENA_MAX", "1", 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("QT_PLUGIN_PATH", (temp / "plugins").c_str(), 1);
             ::setenv("QT_QPA_GENERIC_PLUGINS", "sonikorwindowcloser", 1);
