@@ -110,22 +110,25 @@ QString TFileListModel::ToolTip(int row) const
            QStringLiteral("</p>");
 }
 
-void TFileListModel::ShowStayReasons(const std::vector<TRenameOutcome>& outcomes)
+void TFileListModel::TRunOutcomes::Add(const TRenameOutcome& outcome)
+{
+    if (outcome.Moved)
+        Moved.push_back(outcome.Row);
+    else if (!outcome.Reason.empty())
+        Stayed.emplace_back(outcome.Row, outcome.Reason);
+}
+
+void TFileListModel::ShowStayReasons(const TRunOutcomes& outcomes)
 {
     // Each renamed row above a row that stayed has moved it up by one.
-    std::vector<std::size_t> moved;
-    for (const TRenameOutcome& outcome : outcomes)
-        if (outcome.Moved)
-            moved.push_back(outcome.Row);
+    std::vector<std::size_t> moved = outcomes.Moved;
     std::sort(moved.begin(), moved.end());
     reasons.assign(list.Count(), {});
-    for (const TRenameOutcome& outcome : outcomes) {
-        if (outcome.Moved || outcome.Reason.empty())
-            continue;
-        const auto above = static_cast<std::size_t>(std::lower_bound(moved.begin(), moved.end(), outcome.Row) -
+    for (const auto& [position, reason] : outcomes.Stayed) {
+        const auto above = static_cast<std::size_t>(std::lower_bound(moved.begin(), moved.end(), position) -
                                                     moved.begin());
-        if (const std::size_t row = outcome.Row - above; row < reasons.size())
-            reasons[row] = outcome.Reason;
+        if (const std::size_t row = position - above; row < reasons.size())
+            reasons[row] = reason;
     }
     if (!list.Empty())
         emit dataChanged(index(0, 0), index(ToRow(list.Count() - 1), ColumnCount - 1), {Qt::ToolTipRole});

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workflow/FileList.h"
@@ -36,10 +37,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The row's own Selected flag, for drawing it.
     bool IsRowSelected(int row) const;
-    // The outcomes of a rename run that has ended, each with the row's position when the run
-    // looked at it (the renamed rows have left the list since): the rows that stayed keep their
-    // reasons until they are removed or get a new suggestion.
-    void ShowStayReasons(const std::vector<TRenameOutcome>& outcomes);
+    // What a rename run said of its rows, gathered as it reports them, each row by its position
+    // when the run looked at it. Only positions are kept of the renamed rows: a run over a long
+    // list would otherwise hold every row's outcome at once.
+    struct TRunOutcomes {
+        std::vector<std::size_t> Moved;
+        std::vector<std::pair<std::size_t, std::string>> Stayed;  // with the reason
+        void Add(const TRenameOutcome& outcome);
+    };
+    // The outcomes of a rename run that has ended (the renamed rows have left the list since):
+    // the rows that stayed keep their reasons until they are removed or get a new suggestion.
+    void ShowStayReasons(const TRunOutcomes& outcomes);
 
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;

@@ -454,11 +454,10 @@ void TGlowna::ZmienNazwyClick()
     TRunJournal journal(ProgramWindow);
     TJournalingMover mover(systemMover, journal);
     // What each row's move came to; the rows that stay show why in their tooltips.
-    std::vector<TRenameOutcome> outcomes;
+    TFileListModel::TRunOutcomes outcomes;
     const TRenameResult result =
-        RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover, [&outcomes](const TRenameOutcome& outcome) {
-            outcomes.push_back({outcome.Row, {}, {}, outcome.Moved, outcome.Reason});
-        });
+        RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover,
+                    [&outcomes](const TRenameOutcome& outcome) { outcomes.Add(outcome); });
     if (result == TRenameResult::Done)
         Model->ShowStayReasons(outcomes);
 }

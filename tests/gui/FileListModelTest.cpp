@@ -243,9 +243,15 @@ void FileListModelTest::StayReasonsFollowTheirRows()
     const auto outcome = [](std::size_t row, bool moved, std::string reason) {
         return TRenameOutcome{row, {}, {}, moved, std::move(reason)};
     };
-    const std::vector<TRenameOutcome> outcomes = {outcome(5, true, ""), outcome(4, false, "target exists"),
-                                                  outcome(3, false, "no suggestion"), outcome(2, true, ""),
-                                                  outcome(1, false, "name too long"), outcome(0, false, "")};
+    const auto run = [](std::initializer_list<TRenameOutcome> reported) {
+        TFileListModel::TRunOutcomes outcomes;
+        for (const TRenameOutcome& each : reported)
+            outcomes.Add(each);
+        return outcomes;
+    };
+    const TFileListModel::TRunOutcomes outcomes =
+        run({outcome(5, true, ""), outcome(4, false, "target exists"), outcome(3, false, "no suggestion"),
+             outcome(2, true, ""), outcome(1, false, "name too long"), outcome(0, false, "")});
     list.RemoveRows({false, false, true, false, false, true});
     model.ShowStayReasons(outcomes);
     const auto reasonOf = [&](int row) {
@@ -269,9 +275,9 @@ void FileListModelTest::StayReasonsFollowTheirRows()
     list.SetSuggestedName(0, "Nowa");
     QCOMPARE(reasonOf(0), QString());
     // The next run says anew.
-    model.ShowStayReasons({outcome(1, false, "target exists")});
+    model.ShowStayReasons(run({outcome(1, false, "target exists")}));
     QCOMPARE(reasonOf(1), StayLine(QStringLiteral("target exists")));
-    model.ShowStayReasons({outcome(1, false, "")});
+    model.ShowStayReasons(run({outcome(1, false, "")}));
     QCOMPARE(reasonOf(1), QString());
 }
 
