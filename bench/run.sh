@@ -26,7 +26,7 @@ sizes=(1000 10000 100000)
 echo "== building the benchmarks (RelWithDebInfo, as the program is built) in $build" >&2
 cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the benchmarks run: the program's own window isn't needed here.
-targets=(sonikor-cli floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader evict window_bench)
+targets=(sonikor-cli floor parallel_floor analyse readdir_walk folder_search suggest_run row_memory taglib_reader evict window_bench)
 if ! cmake --build "$build" --target "${targets[@]}" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
@@ -50,6 +50,10 @@ suggest=("$cli" suggest --settings "$ini")
 sequential=("${suggest[@]}" --jobs 1)
 # hyperfine takes each command as one string.
 line() { printf '%q ' "$@"; }
+
+# The program's default number of workers: twice the hardware threads, at least 1, at most 64.
+workers=$(($(nproc) * 2))
+((workers > 64)) && workers=64
 
 # How the caches are emptied before a cold run: drop, evict or none.
 cold=none
@@ -128,6 +132,23 @@ echo "== --jobs 1 and floor turn about (10 000 files)" >&2
 load paired-10000
 python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
   -- "${sequential[@]}" "$corpus/c10000" -- "$bin/floor" "$corpus/c10000"
+# The targets against TagLib as well: the parallel suggestion and TagLib's reader turn about, warm,
+# and cold with the caches emptied before each run.
+load paired-taglib-10000
+python3 "$bench/paired.py" 30 "$results/paired-taglib-10000.json" taglib suggestion \
+  -- "$bin/taglib_reader" "$corpus/c10000" -- "${suggest[@]}" "$corpus/c10000"
+if [[ $cold != none ]]; then
+  load paired-taglib-cold-10000
+  python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/c10000" "$bin")" 10 \
+    "$results/paired-taglib-cold-10000.json" taglib suggestion \
+    -- "$bin/taglib_reader" "$corpus/c10000" -- "${suggest[@]}" "$corpus/c10000"
+  # What the disk itself allows many readers at once: the suggestion beside the bare readers of
+  # parallel_floor with as many threads as the suggestion has workers.
+  load paired-parallel-floor-cold-10000
+  python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/c10000" "$bin")" 10 \
+    "$results/paired-parallel-floor-cold-10000.json" suggestion floor \
+    -- "${suggest[@]}" "$corpus/c10000" -- "$bin/parallel_floor" "$workers" "$corpus/c10000"
+fi
 
 echo "== folder search (parallel and one folder after another) vs readdir walk (100 000 files), warm and cold" >&2
 folders=(-n folder_search "$(line "$bin/folder_search" "$corpus/c100000")"

@@ -126,6 +126,28 @@ def main():
         targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor, turn about",
                         "%.2fx" % ratio, ratio <= 1.2))
 
+    for cache, name, goal in (("warm", "paired-taglib-10000.json", 10), ("cold", "paired-taglib-cold-10000.json", 5)):
+        pairs = load(results, name)
+        if not pairs:
+            continue
+        ratio = pairs["pair_ratio_median"]
+        low, high = pairs["pair_ratio_quartiles"]
+        out.append("Turn about, %d pairs over 10 000 files, %s cache: TagLib %.3f s, suggestion %.3f s (medians); "
+                   "the median of the pairs' ratios %.2fx (quartiles %.2fx and %.2fx).\n"
+                   % (pairs["runs"], cache, pairs["taglib"]["median"], pairs["suggestion"]["median"], ratio, low,
+                      high))
+        targets.append(("suggestion over 10 000 files, %s cache, at least %dx faster than TagLib, turn about"
+                        % (cache, goal), "%.2fx" % ratio, ratio >= goal))
+
+    floor_pairs = load(results, "paired-parallel-floor-cold-10000.json")
+    if floor_pairs:
+        low, high = floor_pairs["pair_ratio_quartiles"]
+        out.append("Turn about, %d pairs over 10 000 files, cold cache: suggestion %.3f s, bare readers of as many "
+                   "threads (parallel_floor) %.3f s (medians); the median of the pairs' ratios %.2fx (quartiles "
+                   "%.2fx and %.2fx).\n"
+                   % (floor_pairs["runs"], floor_pairs["suggestion"]["median"], floor_pairs["floor"]["median"],
+                      floor_pairs["pair_ratio_median"], low, high))
+
     calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "sequential", "taglib", "floor")]
     if any(value is not None for _, value in calls):
         out.append("System calls per file (strace -c -f, 10 000 files, start-up included): " + ", ".join(
