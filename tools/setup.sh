@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev
-  xvfb xauth openbox xdotool x11-utils qt6-translations-l10n
+  xvfb xauth openbox icewm xdotool x11-utils qt6-translations-l10n
   clang libclang-rt-14-dev
   dosfstools fusefat
   scdoc librsvg2-bin desktop-file-utils appstream bash-completion

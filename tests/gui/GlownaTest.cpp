@@ -833,12 +833,19 @@ void GlownaTest::DialogsAskForNoTitleButtonsAndCantBeMinimised()
             QCOMPARE(functions & (0x08U | 0x10U | 0x20U), 0U);
         }
         if (UnderWindowManager()) {
-            // openbox draws its buttons whatever a window asks; its fixed size is honoured.
             const QString allowed = WindowProperty(*dialog, "_NET_WM_ALLOWED_ACTIONS");
             QVERIFY(!allowed.isEmpty());
-            QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")) &&
-                         !allowed.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")),
-                     qPrintable(allowed));
+            if (qEnvironmentVariable("SONIKOR_TEST_WM") == QLatin1String("icewm")) {
+                // A window manager that honours the hints allows none of the three, so it draws
+                // no button for them.
+                for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE"})
+                    QVERIFY2(!allowed.contains(QLatin1String(action)), qPrintable(allowed));
+            } else {
+                // openbox draws its buttons whatever a window asks; its fixed size is honoured.
+                QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")) &&
+                             !allowed.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")),
+                         qPrintable(allowed));
+            }
             // Minimised from the window manager, as its title-bar button does.
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(dialog->winId())});
         } else {

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Runs one GUI test program as a user's session runs it: on a virtual X server of its own (a free
-# display, so that tests running side by side never share one) with openbox framing its windows.
-#   tests/gui/with-window-manager.sh [--late] PROGRAM [ARGUMENT...]
+# display, so that tests running side by side never share one) with a window manager framing its
+# windows: openbox, or with --wm icewm that one (it draws only the title-bar buttons a window's
+# Motif hints allow, where openbox draws them all).
+#   tests/gui/with-window-manager.sh [--late] [--wm openbox|icewm] PROGRAM [ARGUMENT...]
 # With --late no window manager runs at first: the program is told how to start one
 # (SONIKOR_TEST_LATE_WM) and does so when its windows are already placed.
 set -uo pipefail
 
 late=
-if [[ "${1:-}" == --late ]]; then
-  late=1
-  shift
-fi
+manager=openbox
+while [[ "${1:-}" == --late || "${1:-}" == --wm ]]; do
+  if [[ "$1" == --late ]]; then
+    late=1
+    shift
+  else
+    manager=$2
+    shift 2
+  fi
+done
 
 work=$(mktemp -d)
 server=
@@ -38,15 +46,24 @@ if [[ ! -s "$work/display" ]]; then
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 
-start_wm=(env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable)
+# Each with a configuration folder of its own, never the user's.
+case $manager in
+  openbox) start_wm=(env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable) ;;
+  icewm)
+    mkdir -p "$work/icewm"
+    printf 'ShowTaskBar=0\n' >"$work/icewm/preferences"
+    start_wm=(env ICEWM_PRIVCFG="$work/icewm" icewm -c "$work/icewm/preferences")
+    ;;
+  *) echo "with-window-manager.sh: unknown window manager $manager" >&2; exit 2 ;;
+esac
 if [[ -n "$late" ]]; then
   QT_QPA_PLATFORM=xcb SONIKOR_TEST_LATE_WM="${start_wm[*]}" "$@"
   exit
 fi
 
-"${start_wm[@]}" 2>"$work/openbox.log" &
+"${start_wm[@]}" 2>"$work/wm.log" &
 wm=$!
-# openbox is ready once it has named itself on the root window.
+# The window manager is ready once it has named itself on the root window.
 ready=
 for _ in $(seq 200); do
   if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
@@ -57,9 +74,9 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 if [[ -z "$ready" ]]; then
-  echo "with-window-manager.sh: openbox did not start:" >&2
-  cat "$work/openbox.log" >&2
+  echo "with-window-manager.sh: $manager did not start:" >&2
+  cat "$work/wm.log" >&2
   exit 1
 fi
 
-QT_QPA_PLATFORM=xcb SONIKOR_TEST_WM=openbox "$@"
+QT_QPA_PLATFORM=xcb SONIKOR_TEST_WM=$manager "$@"
