@@ -200,8 +200,6 @@ int RenameOntoStaleReservation(const char* from, const char* to)
 
 // ---- The moves ----
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // "/." makes a link to a folder count as the folder it leads to.
@@ -210,7 +208,7 @@ bool SameFolder(const std::string& a, const std::string& b)
     struct stat infoA {};
     struct stat infoB {};
     return Sys().Lstat((ContainingFolder(a) + "/.").c_str(), &infoA) == 0 &&
-           Sys().Lstat((ContainingFolder(b) + "/.").c_str(), &infoB) == 0 && SameFile(infoA, infoB);
+           Sys().Lstat((ContainingFolder(b) + "/.").c_str(), &infoB) == 0 && posix::SameFile(infoA, infoB);
 }
 
 // A case-insensitive file system sees the new name as taken by the file itself: step aside to a
@@ -252,7 +250,7 @@ MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
     if (Sys().Lstat(from.c_str(), &source) != 0 || Sys().Lstat(to.c_str(), &target) != 0) {
         return taken;
     }
-    if (!SameFile(source, target) || !SameFolder(from, to)) {
+    if (!posix::SameFile(source, target) || !SameFolder(from, to)) {
         if (IsStaleReservation(to)) {
             const int error = RenameOntoStaleReservation(from.c_str(), to.c_str());
             return error == 0 ? Success() : RenameFailure(from, error);
@@ -345,7 +343,7 @@ int CopyToTemporary(int source, const struct stat& info, const std::string& from
 bool StillTheCopiedFile(const std::string& from, const struct stat& copied)
 {
     struct stat now {};
-    return Sys().Lstat(from.c_str(), &now) == 0 && SameFile(now, copied) && now.st_size == copied.st_size &&
+    return Sys().Lstat(from.c_str(), &now) == 0 && posix::SameFile(now, copied) && now.st_size == copied.st_size &&
            SameTime(now.st_mtim, copied.st_mtim) && SameTime(now.st_ctim, copied.st_ctim);
 }
 
