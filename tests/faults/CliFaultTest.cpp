@@ -421,6 +421,32 @@ TEST(CliFaults, NoTagValueIsAFolderStep)
     EXPECT_FALSE(fs::exists(music / "out/stayed.mp3"));
 }
 
+// The companion makes the suggestions itself, so "use Sugeruj nazwy first" would point at nothing:
+// the message names the file whose name came out empty, and nothing moves.
+TEST(CliFaults, AnEmptySuggestionNamesItsFileAndNothingMoves)
+{
+    Companion companion;
+    const test::TempDir& music = companion.music;
+    test::WriteFile(music / "a.mp3", test::TaggedMp3("Band", "Song"));
+    test::WriteFile(music / "b.mp3", test::TaggedMp3("", "Untitled"));
+    companion.Settings("Klucz=%1\nArtysta=\n");
+    const std::vector<Entry> before = faults::Listing(music.Path());
+
+    for (const bool dryRun : {false, true}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "rename");
+        std::vector<std::string> args = {"rename", music / "b.mp3", music / "a.mp3"};
+        if (dryRun) {
+            args.insert(args.begin() + 1, "--dry-run");
+        }
+        const Output result = companion.Run(args);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, "sonikor-cli: the key gives " + music / "b.mp3" +
+                                  " an empty name (no tag value, and an empty default): nothing was renamed\n");
+        EXPECT_TRUE(result.Out.empty()) << result.Out;
+        EXPECT_EQ(faults::Listing(music.Path()), before);
+    }
+}
+
 TEST(CliFaults, AnOptionIsNeverTakenForAPath)
 {
     Companion companion;
