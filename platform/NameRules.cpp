@@ -1,26 +1,9 @@
 #include "platform/NameRules.h"
 
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 namespace sonikor::platform {
-namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsUpper(std::string_view text, std::string_view upper)
-{
-    if (text.size() != upper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (Upper(text[i]) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsRefusedOnWindows(char c) noexcept
 {
@@ -52,13 +35,13 @@ std::size_t DeviceNameLength(std::string_view name) noexcept
     }
     if (base.size() == 3) {
         for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
-            if (EqualsUpper(base, device)) {
+            if (EqualsAsciiIgnoreCase(base, device)) {
                 return base.size();
             }
         }
     }
     if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-        (EqualsUpper(base.substr(0, 3), "COM") || EqualsUpper(base.substr(0, 3), "LPT"))) {
+        (EqualsAsciiIgnoreCase(base.substr(0, 3), "COM") || EqualsAsciiIgnoreCase(base.substr(0, 3), "LPT"))) {
         return base.size();
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "platform/Path.h"
 
+#include "platform/Ascii.h"
+
 namespace sonikor::platform {
 namespace {
 
@@ -14,21 +16,6 @@ std::size_t AfterComponent(std::string_view path, std::size_t pos)
         ++pos;
     }
     return pos < path.size() ? pos + 1 : pos;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_view prefix)
-{
-    if (text.size() - pos < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[pos + i];
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::size_t WindowsRootLength(std::string_view path)
@@ -51,7 +38,7 @@ std::size_t WindowsRootLength(std::string_view path)
         if (path.size() >= 6 && IsDriveLetter(path[4]) && path[5] == ':') {
             return separatorAt(6) ? 7 : 6;
         }
-        if (StartsWithIgnoringCase(path, pos, "UNC") && separatorAt(pos + 3)) {
+        if (EqualsAsciiIgnoreCase(path.substr(pos, 3), "UNC") && separatorAt(pos + 3)) {
             pos += 4;
         } else {
             return AfterComponent(path, pos);

@@ -1,7 +1,8 @@
 #include "platform/Volume.h"
 
-#include <array>
 #include <string_view>
+
+#include "platform/Ascii.h"
 
 namespace sonikor::platform {
 namespace {
@@ -17,9 +18,7 @@ std::string BaseName(std::string_view name)
     }
     std::string base(name);
     for (char& c : base) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = AsciiLower(c);
     }
     return base;
 }
