@@ -1,12 +1,15 @@
 #include "platform/UserFolders.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/posix/FileOps.h"
 #include "platform/posix/Syscalls.h"
 
 namespace sonikor::platform {
@@ -32,12 +35,6 @@ std::string HomeFolder()
     return {};
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat info{};
-    return Sys().Stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // $variable when it is an absolute path, else the folder under the home folder.
 std::string XdgFolder(const char* variable, const char* underHome)
 {
@@ -45,14 +42,8 @@ std::string XdgFolder(const char* variable, const char* underHome)
     if (IsAbsolute(value)) {
         return value;
     }
-    std::string home = HomeFolder();
-    if (home.empty()) {
-        return {};
-    }
-    if (home.back() != '/') {
-        home += '/';
-    }
-    return home + underHome;
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : WithSeparator(home) + underHome;
 }
 
 }  // namespace
@@ -63,9 +54,7 @@ std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state
 
 bool IsWritableFolder(const std::string& folder) noexcept
 {
-    // The effective user's rights, as the writes themselves will be checked; X_OK to reach the
-    // entries, W_OK to add and rename them.
-    return !folder.empty() && IsFolder(folder) && Sys().Faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return !folder.empty() && IsExistingFolder(folder) && MayChangeEntries(folder);
 }
 
 bool IsSameFolder(const std::string& a, const std::string& b) noexcept
@@ -74,7 +63,7 @@ bool IsSameFolder(const std::string& a, const std::string& b) noexcept
     struct stat infoB{};
     return !a.empty() && !b.empty() && Sys().Stat(a.c_str(), &infoA) == 0 &&
            Sys().Stat(b.c_str(), &infoB) == 0 &&
-           S_ISDIR(infoA.st_mode) && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+           S_ISDIR(infoA.st_mode) && posix::SameFile(infoA, infoB);
 }
 
 bool CreatePrivateFolders(const std::string& folder) noexcept
@@ -87,14 +76,14 @@ bool CreatePrivateFolders(const std::string& folder) noexcept
         // same moment) is left as it is.
         for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
             const std::string part = folder.substr(0, slash);
-            if (!part.empty() && part.back() != '/' && Sys().Mkdir(part.c_str(), 0700) != 0 && !IsFolder(part)) {
+            if (!part.empty() && part.back() != '/' && Sys().Mkdir(part.c_str(), 0700) != 0 && !IsExistingFolder(part)) {
                 return false;
             }
             if (slash == std::string::npos) {
                 break;
             }
         }
-        return IsFolder(folder);
+        return IsExistingFolder(folder);
     } catch (...) {
         return false;
     }
