@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
@@ -30,7 +29,7 @@ int RealCloseRange(unsigned first, unsigned last, int flags)
 
 constexpr Syscalls Real = {
     RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::fchown, ::flock, ::futimens,
-    ::stat, ::lstat, ::statx, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::realpath, ::getcwd,
+    ::stat, ::lstat, ::statx, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::getcwd,
     ::faccessat, ::statfs,
     ::opendir, ::readdir, ::closedir, ::mkdir,
     ::getrandom, ::clock_gettime, RealGetpid, ::kill,

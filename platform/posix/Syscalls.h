@@ -36,7 +36,6 @@ struct Syscalls {
     int (*Link)(const char* oldPath, const char* newPath);
     int (*Unlink)(const char* path);
     ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
-    char* (*Realpath)(const char* path, char* resolved);  // a malloc'ed result for resolved = nullptr
     char* (*Getcwd)(char* buffer, size_t size);
     int (*Faccessat)(int dirFd, const char* path, int mode, int flags);
     int (*Statfs)(const char* path, struct statfs* info);
