@@ -66,6 +66,25 @@ int ReadAll(int fd, std::string& content)
     }
 }
 
+int ReadLink(const char* path, std::string& text)
+{
+    // readlink doesn't say whether it cut the text short, so grow until the text leaves room.
+    text.assign(256, '\0');
+    for (;;) {
+        const ssize_t got = Sys().Readlink(path, text.data(), text.size());
+        if (got < 0) {
+            const int error = errno;
+            text.clear();
+            return error;
+        }
+        if (static_cast<std::size_t>(got) < text.size()) {
+            text.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
 std::string TemporaryName()
 {
     static std::atomic<std::uint64_t> counter{0};

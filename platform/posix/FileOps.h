@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// What the move and the whole-file replacement share: one rule each for writing, reading, naming
-// a temporary file, flushing a folder and telling two entries apart. Errors come back as errno
-// values, 0 for success.
+// What the move, the whole-file replacement and the other POSIX files share: one rule each for
+// writing, reading, reading a link, naming a temporary file, flushing a folder and telling two
+// entries apart. Errors come back as errno values, 0 for success.
 namespace sonikor::platform::posix {
 
 // Writes all of data, retrying short writes and interruptions; a write that makes no progress
@@ -19,6 +19,10 @@ int WriteAll(int fd, std::string_view data) noexcept;
 // held), retrying interruptions; room for the whole file is taken at once, so the string holds
 // the file and nothing more. On a failure content is empty. May throw std::bad_alloc.
 int ReadAll(int fd, std::string& content);
+
+// The whole text of the symbolic link at path (replacing what text held); on a failure text is
+// empty. May throw std::bad_alloc.
+int ReadLink(const char* path, std::string& text);
 
 // Whether two entries are one file (the same device and inode).
 inline bool SameFile(const struct stat& a, const struct stat& b) noexcept

@@ -11,6 +11,7 @@
 
 #include "platform/Mask.h"
 #include "platform/Text.h"
+#include "platform/posix/FileOps.h"
 #include "platform/posix/Syscalls.h"
 
 namespace sonikor::platform {
@@ -135,18 +136,9 @@ bool IsExistingFile(const std::string& path) noexcept
 
 std::string ExecutablePath()
 {
-    // readlink doesn't say whether it truncated, so grow until the result leaves room.
-    std::vector<char> buffer(PATH_MAX);
-    for (;;) {
-        const ssize_t length = Sys().Readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    std::string path;
+    posix::ReadLink("/proc/self/exe", path);  // empty when it can't be read
+    return path;
 }
 
 std::string CurrentFolder()

@@ -25,17 +25,10 @@ bool FollowLinks(const std::string& path, std::string& target)
         if (Sys().Lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return true;
         }
-        std::string text(256, '\0');
-        for (;;) {
-            const ssize_t got = Sys().Readlink(target.c_str(), text.data(), text.size());
-            if (got < 0) {
-                return false;
-            }
-            if (static_cast<std::size_t>(got) < text.size()) {
-                text.resize(static_cast<std::size_t>(got));
-                break;
-            }
-            text.resize(text.size() * 2);
+        std::string text;
+        if (const int error = posix::ReadLink(target.c_str(), text)) {
+            errno = error;
+            return false;
         }
         target = text.starts_with('/') ? text : std::string(FolderPart(target)) + text;
     }
