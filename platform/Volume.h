@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileInfo.h"
-
 // The file system a folder lies on, as far as a move into it cares: which names it takes, whether
 // it can be written, and how much room it has left.
 namespace sonikor::platform {
