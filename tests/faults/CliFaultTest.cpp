@@ -122,18 +122,6 @@ Output RunCli(const std::string& folder, const std::vector<std::string>& args,
     return output;
 }
 
-std::vector<Entry> Moved(std::vector<Entry> entries, const std::map<std::string, std::string>& moves)
-{
-    for (Entry& entry : entries) {
-        if (const auto move = moves.find(entry.RelativePath); move != moves.end()) {
-            entry.RelativePath = move->second;
-        }
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.RelativePath < b.RelativePath; });
-    return entries;
-}
-
 std::string Json(const std::string& from, const std::string& to, bool moved, const char* reason = nullptr)
 {
     std::string line = "{\"Path\": \"" + from + "\", \"Target\": \"" + to + "\", \"Status\": \"" +
@@ -171,7 +159,7 @@ TEST(CliFaults, RenameKeepsEveryFileAndTheDryRunForetellsIt)
     EXPECT_EQ(real.Status, 1) << real.Err;
     EXPECT_EQ(real.Out, expected);
     const std::vector<Entry> after = faults::Listing(music.Path());
-    EXPECT_EQ(after, Moved(before, {{"b.mp3", "Band - Song.mp3"}})) << faults::Describe(after);
+    EXPECT_EQ(after, faults::AfterMoves(before, {{"b.mp3", "Band - Song.mp3"}})) << faults::Describe(after);
 
     // A key naming a folder that doesn't exist: nothing moves, nothing is created.
     const Output missing = RunCli(work.Path(), {"rename", "--settings", work / "Sonikor.ini", "--key", "nosuch/%2",
@@ -512,7 +500,7 @@ TEST(CliFaults, LostOutputStopsTheRunAndIsReported)
         if (c.moved == 1) {
             moves["3.mp3"] = "Band - 3.mp3";
         }
-        EXPECT_EQ(faults::Listing(music.Path()), Moved(before, moves));
+        EXPECT_EQ(faults::Listing(music.Path()), faults::AfterMoves(before, moves));
     }
 }
 
@@ -658,7 +646,7 @@ TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
                   "{\"Path\": \"" + music / "Band - Two.mp3" + "\", \"Target\": \"" + music / "Two.mp3" +
                   "\", \"Status\": \"stays\", \"Reason\": \"changed since\"}\n");
     EXPECT_EQ(faults::Listing(music.Path()),
-              Moved(edited, {{"Band - One.mp3", "One.mp3"}, {"Band - Three.mp3", "Three.mp3"}}));
+              faults::AfterMoves(edited, {{"Band - One.mp3", "One.mp3"}, {"Band - Three.mp3", "Three.mp3"}}));
 
     // The runs, newest first; with both undone, nothing is left to undo.
     const Output runs = album.RunPlain({"runs"});
