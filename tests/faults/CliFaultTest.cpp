@@ -169,6 +169,43 @@ TEST(CliFaults, RenameKeepsEveryFileAndTheDryRunForetellsIt)
     EXPECT_EQ(test::ReadFile(work / "Sonikor.ini"), "[Opcje]\nKlucz=%1 - %2\n");
 }
 
+// Onto a FAT image: a name FAT refuses is reported, by the dry run and the real run alike, with
+// the file system's name; with --portable-names the file moves onto it whole.
+TEST(TargetNames, OntoAFatImageTheRefusedNameIsReportedAndPortableNamesMoveTheFileWhole)
+{
+    test::TempDir work;  // the settings and the output, outside the tree that is checked
+    test::TempDir images;
+    test::TempDir tree;
+    fs::create_directories(tree / "fat");
+    std::string why;
+    const auto mount = faults::MountFatImage(images / "fat.img", tree / "fat", why);
+    if (!mount) {
+        GTEST_SKIP() << why;
+    }
+    const std::string fileSystem = mount->ViaFuse() ? "fuse.fusefat" : "vfat";
+    test::WriteFile(tree / "music/a.mp3", test::TaggedMp3("Band", "What: Why?"));
+    test::WriteFile(work / "Sonikor.ini", "[Opcje]\nKlucz=%1 - %2\nTenSam=0\nKatalog=" + tree / "fat" + "\n");
+    const std::vector<std::string> rename = {"rename", "--settings", work / "Sonikor.ini", tree / "music/a.mp3"};
+    const std::string reason = "not allowed on " + fileSystem + ": ':'";
+    const std::vector<Entry> before = faults::Listing(tree.Path());
+
+    std::vector<std::string> dryRun = rename;
+    dryRun.insert(dryRun.begin() + 1, "--dry-run");
+    const Output foretold = RunCli(work.Path(), dryRun);
+    const Output refused = RunCli(work.Path(), rename);
+    EXPECT_EQ(foretold.Status, 1) << foretold.Err;
+    EXPECT_EQ(refused.Status, 1) << refused.Err;
+    EXPECT_NE(refused.Out.find(reason), std::string::npos) << refused.Out;
+    EXPECT_EQ(foretold.Out, refused.Out);
+    EXPECT_EQ(faults::Listing(tree.Path()), before);
+
+    std::vector<std::string> portable = rename;
+    portable.insert(portable.begin() + 1, "--portable-names");
+    const Output moved = RunCli(work.Path(), portable);
+    EXPECT_EQ(moved.Status, 0) << moved.Out << moved.Err;
+    EXPECT_EQ(faults::Listing(tree.Path()), faults::AfterMoves(before, {{"music/a.mp3", "fat/Band - What_ Why_.mp3"}}));
+}
+
 // A folder on a file system other than the temporary folder's: a tmpfs of its own where it can
 // be mounted, else one under /dev/shm.
 struct OtherFileSystem {

@@ -187,36 +187,6 @@ int RunQuietly(const std::vector<std::string>& argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Run RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder)
-{
-    std::vector<std::string> argv = {path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) {
-        pointers.push_back(arg.data());
-    }
-    pointers.push_back(nullptr);
-    const std::string out = folder + "/out";
-    const std::string err = folder + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Run run;
-    if (spawned == 0) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    run.Out = test::ReadFile(out);
-    run.Err = test::ReadFile(err);
-    return run;
-}
-
 ScopedMount::~ScopedMount()
 {
     if (::umount2(point.c_str(), MNT_DETACH) != 0 && viaFuse) {

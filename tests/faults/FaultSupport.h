@@ -45,15 +45,6 @@ void WriteSparseFile(const std::string& path, std::uint64_t size, const std::vec
 // Runs a program (searched on PATH) with its output discarded; its exit status, or -1.
 int RunQuietly(const std::vector<std::string>& argv);
 
-// What a program run to its end printed, and its exit status (-1 when it didn't exit itself).
-struct Run {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-// Runs the program at path with args, its output kept in files of folder.
-Run RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& folder);
-
 // A file system mounted for one test, lazily unmounted when the guard goes, whatever happened
 // in between, so that a failing test never leaves a mount behind.
 class ScopedMount {
