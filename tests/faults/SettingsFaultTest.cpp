@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,8 +29,6 @@
 #include "tests/workflow/Mp3Builder.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/NameSuggestion.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
