@@ -307,12 +307,10 @@ const Case Cases[] = {
      [](Scene& r) {
          r.File("music/a.mp3");
          auto mount = faults::MountReadOnlyBind(r.At("music"), r.Folder("readonly"), r.Skip);
-         if (!mount || !r.Tmpfs("other", 1 << 20)) {
+         if (!mount || !r.TmpfsTarget("other", 1 << 20)) {
              return;
          }
          r.Mounts.push_back(std::move(mount));
-         r.Options.TenSam = false;
-         r.Options.Katalog = r.At("other");
          AddDroppedNames(r.List, {r.At("readonly/a.mp3")}, r.Options);
          r.Suggest("readonly/a.mp3", "x");
          // The whole copy is made but the source can't be removed: both stay, the row too.
