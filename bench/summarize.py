@@ -50,6 +50,15 @@ def syscalls(results, name, files):
     return None
 
 
+def turn_about(pairs, cache, first, first_label, second, second_label):
+    """The sentence of one paired.py run: the two medians and the median of the pairs' ratios."""
+    low, high = pairs["pair_ratio_quartiles"]
+    return ("Turn about, %d pairs over 10 000 files%s: %s %.3f s, %s %.3f s (medians); the median of the pairs' "
+            "ratios %.2fx (quartiles %.2fx and %.2fx).\n"
+            % (pairs["runs"], ", %s cache" % cache if cache else "", first_label, pairs[first]["median"],
+               second_label, pairs[second]["median"], pairs["pair_ratio_median"], low, high))
+
+
 def verdict(ok):
     return "met" if ok else "**missed**"
 
@@ -119,10 +128,7 @@ def main():
     paired = load(results, "paired-10000.json")
     if paired:
         ratio = paired["pair_ratio_median"]
-        low, high = paired["pair_ratio_quartiles"]
-        out.append("Turn about, %d pairs over 10 000 files: suggestion %.3f s, floor %.3f s (medians); the median "
-                   "of the pairs' ratios %.2fx (quartiles %.2fx and %.2fx).\n"
-                   % (paired["runs"], paired["suggestion"]["median"], paired["floor"]["median"], ratio, low, high))
+        out.append(turn_about(paired, None, "suggestion", "suggestion", "floor", "floor"))
         targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor, turn about",
                         "%.2fx" % ratio, ratio <= 1.2))
 
@@ -131,22 +137,14 @@ def main():
         if not pairs:
             continue
         ratio = pairs["pair_ratio_median"]
-        low, high = pairs["pair_ratio_quartiles"]
-        out.append("Turn about, %d pairs over 10 000 files, %s cache: TagLib %.3f s, suggestion %.3f s (medians); "
-                   "the median of the pairs' ratios %.2fx (quartiles %.2fx and %.2fx).\n"
-                   % (pairs["runs"], cache, pairs["taglib"]["median"], pairs["suggestion"]["median"], ratio, low,
-                      high))
+        out.append(turn_about(pairs, cache, "taglib", "TagLib", "suggestion", "suggestion"))
         targets.append(("suggestion over 10 000 files, %s cache, at least %dx faster than TagLib, turn about"
                         % (cache, goal), "%.2fx" % ratio, ratio >= goal))
 
     floor_pairs = load(results, "paired-parallel-floor-cold-10000.json")
     if floor_pairs:
-        low, high = floor_pairs["pair_ratio_quartiles"]
-        out.append("Turn about, %d pairs over 10 000 files, cold cache: suggestion %.3f s, bare readers of as many "
-                   "threads (parallel_floor) %.3f s (medians); the median of the pairs' ratios %.2fx (quartiles "
-                   "%.2fx and %.2fx).\n"
-                   % (floor_pairs["runs"], floor_pairs["suggestion"]["median"], floor_pairs["floor"]["median"],
-                      floor_pairs["pair_ratio_median"], low, high))
+        out.append(turn_about(floor_pairs, "cold", "suggestion", "suggestion", "floor",
+                              "bare readers of as many threads (parallel_floor)"))
 
     calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "sequential", "taglib", "floor")]
     if any(value is not None for _, value in calls):
