@@ -11,7 +11,7 @@ packages=(
   xvfb xauth openbox icewm xdotool x11-utils qt6-translations-l10n
   clang libclang-rt-14-dev
   dosfstools fusefat
-  scdoc librsvg2-bin desktop-file-utils appstream bash-completion
+  scdoc librsvg2-bin desktop-file-utils appstream bash-completion groff-base
 )
 if (($# > 0)); then
   packages=("$@")
