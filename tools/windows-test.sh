@@ -10,21 +10,7 @@ build=${WINDOWS_BUILD:-build-windows}
 step() { printf '\n== %s\n' "$*"; }
 
 step "packages"
-packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build libgtest-dev python3)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-  else
-    echo "Missing packages; as root run:"
-    echo "  apt-get install --no-install-recommends ${missing[*]}"
-    exit 1
-  fi
-fi
+tools/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build libgtest-dev python3
 
 # Without a UTF-8 locale wine garbles non-ASCII names; its debug channels only add noise.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all
