@@ -147,8 +147,6 @@ QSize FrameSize(const QMargins& frame)
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
-constexpr Qt::WindowStates NotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-
 }  // namespace
 
 QPoint FolderPickerPosition(const QRect& workArea, const QSize& pickerOuter)
@@ -313,7 +311,7 @@ void TGlowna::TakeFrame()
 void TGlowna::KeepNormalOuter()
 {
     // While the placement is still under way, the window is on its way to the wanted rectangle.
-    if (isVisible() && !(windowState() & NotNormal))
+    if (isVisible() && InNormalState(*this))
         normalOuter = placement.Placing() ? placement.Wanted() : geometry().marginsAdded(placement.Frame());
 }
 
@@ -347,7 +345,7 @@ void TGlowna::resizeEvent(QResizeEvent* event)
 
 QRect TGlowna::NormalOuterGeometry() const
 {
-    if (!(windowState() & NotNormal))
+    if (InNormalState(*this))
         return geometry().marginsAdded(placement.Frame());
     return normalOuter;
 }

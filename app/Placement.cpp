@@ -17,8 +17,6 @@ namespace {
 // many tries.
 constexpr int MaxAttempts = 4;
 
-constexpr Qt::WindowStates NotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-
 // The X11 events that tell of a window's frame or place: Expose, MapNotify, ReparentNotify,
 // ConfigureNotify and PropertyNotify (the window manager's _NET_FRAME_EXTENTS). The high bit of
 // the type marks an event sent by another client; bytes 4 to 7 name the window that receives it.
@@ -54,6 +52,11 @@ QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter)
     const int top = ownerOuter.top() + ownerOuter.height() / 2 - dialogOuter.height() / 2;
     const int left = ownerOuter.left() + ownerOuter.width() / 2 - dialogOuter.width() / 2;
     return {left, top};
+}
+
+bool InNormalState(const QWidget& window)
+{
+    return !(window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 TOuterPlacement::TOuterPlacement(QWidget& window_) : window(window_)
@@ -119,7 +122,7 @@ void TOuterPlacement::CheckLater()
 
 void TOuterPlacement::Check()
 {
-    if (!window.isVisible() || (window.windowState() & NotNormal))
+    if (!window.isVisible() || !InNormalState(window))
         return;
     // Before the window is on the screen, no frame only means none has been told yet.
     const bool mapped = window.testAttribute(Qt::WA_Mapped);

@@ -20,6 +20,9 @@ QMargins FrameMargins(const QWidget& window);
 // A dialog placed over the centre of its owner: top first, then left, from the outer rectangles,
 // every half dropping its remainder.
 QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter);
+// Whether a top-level window is in the normal state: neither maximised, minimised nor full screen,
+// the one state whose rectangle is its own placement.
+bool InNormalState(const QWidget& window);
 
 // Brings a top-level window to an outer rectangle, frame included. An X11 window manager frames a
 // window only after it is shown, and tells the frame when it likes, also after the window is on
