@@ -45,6 +45,10 @@ void Place(QWidget& control, int left, int top, int width, int height)
     control.setGeometry(left, top, width, height);
 }
 
+namespace {
+
+// What a label's or check box's caption covers as the style draws it: a check box's indicator,
+// the gap and the text, as high as the taller of the two.
 QSize CaptionSize(const QWidget& control)
 {
     if (const auto* box = qobject_cast<const QCheckBox*>(&control)) {
@@ -63,6 +67,8 @@ QSize CaptionSize(const QWidget& control)
     }
     return control.sizeHint();
 }
+
+}  // namespace
 
 bool GrowToFit(QWidget& control)
 {

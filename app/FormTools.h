@@ -27,9 +27,6 @@ void Place(QWidget& control, int left, int top, int width, int height);
 // A label or check box whose caption, as the style draws it, needs more room than designed grows
 // by what it lacks, so that no text is cut. True when it grew.
 bool GrowToFit(QWidget& control);
-// What a label's or check box's caption covers as the style draws it: a check box's indicator,
-// the gap and the text, as high as the taller of the two.
-QSize CaptionSize(const QWidget& control);
 // An edit box's background in one of the palette's colours (window or button face).
 void SetBackground(QWidget& control, QPalette::ColorRole role);
 QIcon StandardIcon(QStyle::StandardPixmap picture);

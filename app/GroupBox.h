@@ -12,11 +12,12 @@ class TGroupBox : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
-    // Where the frame's top line runs, from the top of the box.
-    int FrameTop() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the frame's top line runs, from the top of the box.
+    int FrameTop() const;
 };
 
 }  // namespace sonikor

@@ -46,9 +46,6 @@ public:
     QRect Wanted() const;
     // The window's frame in the normal state as last seen; empty until it is known.
     QMargins Frame() const { return frame; }
-    // Looks at the frame and the place again, after the events now waiting have been handled
-    // (the toolkit's own handling of a native event comes after the filter sees it).
-    void CheckLater();
 
     // Runs when Frame() has changed, before the window is placed again.
     std::function<void()> OnFrameChanged;
@@ -59,6 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Looks at the frame and the place again, after the events now waiting have been handled
+    // (the toolkit's own handling of a native event comes after the filter sees it).
+    void CheckLater();
     void Check();
     // The client rectangle for the outer one at the frame known now.
     QRect Target() const;
