@@ -88,6 +88,16 @@ std::string UndoneText(const TRunRecord& run)
     return std::to_string(undone) + " of " + std::to_string(run.Moves.size());
 }
 
+// One line of the table of runs, in its columns: the header's and each run's alike.
+std::string RunsRow(const std::string& run, const std::string& started, const std::string& program,
+                    const std::string& moves, const std::string& undone)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%-22s %-19s  %-12s %6s  %s", run.c_str(), started.c_str(), program.c_str(),
+                  moves.c_str(), undone.c_str());
+    return text;
+}
+
 // "2025-01-31T14:22:33.123Z" as "2025-01-31 14:22:33".
 std::string ShownTime(const std::string& started)
 {
@@ -112,10 +122,8 @@ std::string RunLine(const TRunRecord& run, bool json)
             .End();
         return line;
     }
-    char text[160];
-    std::snprintf(text, sizeof text, "%-22s %-19s  %-12s %6zu  %s", run.Run.c_str(), ShownTime(run.Started).c_str(),
-                  ShownPath(run.Program).c_str(), run.Moves.size(), UndoneText(run).c_str());
-    return text;
+    return RunsRow(run.Run, ShownTime(run.Started), ShownPath(run.Program), std::to_string(run.Moves.size()),
+                   UndoneText(run));
 }
 
 }  // namespace
@@ -204,10 +212,7 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     TLineOutput lines(out, false);
     const std::vector<std::string> names = JournalRuns(folder);
     if (!json && !names.empty()) {
-        char header[160];
-        std::snprintf(header, sizeof header, "%-22s %-19s  %-12s %6s  %s", "RUN", "STARTED (UTC)", "PROGRAM", "MOVES",
-                      "UNDONE");
-        lines.Line(header);
+        lines.Line(RunsRow("RUN", "STARTED (UTC)", "PROGRAM", "MOVES", "UNDONE"));
     }
     for (const std::string& name : names) {
         TRunRecord run;
