@@ -307,6 +307,16 @@ bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& arg
     return !messages.Shown;
 }
 
+// The Target of suggest's and rename's JSON alike: null for a file that has none.
+void AddTarget(TJsonObject& object, const std::string& target)
+{
+    if (target.empty()) {
+        object.Raw("Target", "null");
+    } else {
+        object.Text("Target", target);
+    }
+}
+
 std::string SuggestionLine(const TFileRow& row, const TRenameOptions& options, bool json)
 {
     if (!json) {
@@ -318,11 +328,7 @@ std::string SuggestionLine(const TFileRow& row, const TRenameOptions& options, b
         .Text("BaseFolder", row.BaseFolder)
         .Text("OriginalName", row.OriginalName)
         .Text("SuggestedName", row.SuggestedName);
-    if (row.SuggestedName.empty()) {
-        object.Raw("Target", "null");
-    } else {
-        object.Text("Target", NewPath(row, options));
-    }
+    AddTarget(object, row.SuggestedName.empty() ? std::string() : NewPath(row, options));
     object.End();
     return line;
 }
@@ -336,11 +342,7 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
         std::string line;
         TJsonObject object(line);
         object.Text("Path", outcome.From);
-        if (outcome.To.empty()) {
-            object.Raw("Target", "null");
-        } else {
-            object.Text("Target", outcome.To);
-        }
+        AddTarget(object, outcome.To);
         object.Text("Status", Unchanged(outcome) ? "unchanged" : outcome.Moved ? "moved" : "stays");
         if (!outcome.Moved) {
             object.Text("Reason", outcome.Reason);
