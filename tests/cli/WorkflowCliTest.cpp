@@ -74,6 +74,15 @@ Result RunCli(const TempDir& temp, std::vector<std::string> args)
     return result;
 }
 
+// A base folder as the list keeps it: lower-cased.
+std::string AsListed(std::string folder)
+{
+    for (char& c : folder) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folder;
+}
+
 // Music under music/, the program's settings in its own INI file.
 class Companion : public ::testing::Test {
 protected:
@@ -104,10 +113,7 @@ TEST_F(Companion, SuggestPrintsOneRowPerLineTopToBottom)
 
     const Result json = Run("suggest", {"--json", Music("Sub/a.MP3"), Music("notes.txt"), Music("")});
     EXPECT_EQ(json.Status, 0) << json.Err;
-    std::string folder = temp / "music/";
-    for (char& c : folder) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // the temp name has capitals
-    }
+    const std::string folder = AsListed(temp / "music/");  // the temp name has capitals
     // The full path and the target, to be joined with what rename prints, beside the lower-cased
     // folder that the window shows.
     EXPECT_EQ(json.Out, (std::vector<std::string>{
@@ -135,10 +141,7 @@ TEST_F(Companion, ABareNameLiesInTheCurrentFolderAndIsRenamedThere)
     const Result suggested = Run("suggest", {"--json", "b.mp3"});
     const Result renamed = Run("rename", {"--json", "b.mp3"});
     std::filesystem::current_path(saved);
-    std::string folder = std::filesystem::canonical(temp / "music").string() + "/";
-    for (char& c : folder) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string folder = AsListed(std::filesystem::canonical(temp / "music").string() + "/");
     EXPECT_EQ(suggested.Out,
               (std::vector<std::string>{"{\"Path\": \"b.mp3\", \"BaseFolder\": " + Quoted(folder) +
                                         ", \"OriginalName\": \"b\", \"SuggestedName\": \"Band - Song\", \"Target\": "
