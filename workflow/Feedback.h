@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <string>
 
 namespace sonikor {
@@ -16,6 +18,15 @@ public:
     // handles its pending events here (the user's input waits until the run ends).
     virtual void LetEventsRun() {}
 };
+
+// The last position of a progress bar over count steps: count - 1, at most INT_MAX; 0 for none.
+inline int ProgressMax(std::size_t count)
+{
+    if (count == 0) {
+        return 0;
+    }
+    return count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1);
+}
 
 // A run nobody watches (the command line, the benchmarks): the position is only kept.
 class TUnwatchedProgress : public IProgress {

@@ -1,6 +1,5 @@
 #include "workflow/NameSuggestion.h"
 
-#include <climits>
 #include <memory>
 
 #include "workflow/OrderedPool.h"
@@ -30,11 +29,6 @@ TPlaceholderValues FromTag(const Tag& tag, const std::string& genre, const TRena
             Pick(tag.Year, options.Rok),
             Pick(genre, options.Gatunek),
             std::string()};
-}
-
-int ProgressMax(std::size_t count)
-{
-    return count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1);
 }
 
 // True when filling the key in one pass gives what filling it placeholder by placeholder gives:

@@ -1,6 +1,5 @@
 #include "workflow/Renaming.h"
 
-#include <climits>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -49,11 +48,6 @@ std::string ReasonFor(const platform::MoveResult& result)
     }
     return std::string(ReasonMoveFailed) + ": " + platform::SystemErrorText(result.Error) + " (error " +
            std::to_string(result.Error) + ")";
-}
-
-int ProgressMax(std::size_t count)
-{
-    return count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1);
 }
 
 // Removes the moved rows however the run ends, so that no row outlives its moved file.

@@ -1,7 +1,5 @@
 #include "workflow/Undo.h"
 
-#include <climits>
-
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
@@ -66,7 +64,7 @@ TUndoResult UndoRun(TRunRecord& run, IFileMover& mover, bool dryRun, IProgress& 
     const std::size_t count = run.Moves.size();
     progress.SetPosition(0);
     progress.SetMin(0);
-    progress.SetMax(count == 0 ? 0 : count - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count - 1));
+    progress.SetMax(ProgressMax(count));
     for (std::size_t i = count; i-- > 0;) {
         TJournalMove& move = run.Moves[i];
         if (move.Undone) {
