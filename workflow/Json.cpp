@@ -4,6 +4,7 @@
 #include <limits>
 #include <tuple>
 
+#include "platform/Ascii.h"
 #include "platform/Utf8.h"
 
 namespace sonikor {
@@ -115,17 +116,11 @@ private:
         }
         code = 0;
         for (int i = 0; i < 4; ++i) {
-            const char c = in[at++];
-            code <<= 4;
-            if (c >= '0' && c <= '9') {
-                code |= static_cast<std::uint32_t>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                code |= static_cast<std::uint32_t>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                code |= static_cast<std::uint32_t>(c - 'A' + 10);
-            } else {
+            const int digit = platform::HexDigit(in[at++]);
+            if (digit < 0) {
                 return false;
             }
+            code = (code << 4) | static_cast<std::uint32_t>(digit);
         }
         return true;
     }
