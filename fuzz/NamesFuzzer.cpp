@@ -4,27 +4,15 @@
 #include <string_view>
 
 #include "fuzz/MemoryFile.h"
+#include "platform/AnsiText.h"
 #include "platform/MoveLeftovers.h"
 #include "platform/NameRules.h"
 #include "platform/Path.h"
-#include "platform/Utf8.h"
 #include "workflow/PortableNames.h"
 
 using namespace sonikor;
 
 namespace {
-
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t pos = 0; pos < text.size();) {
-        const platform::Utf8Char c = platform::DecodeUtf8(text, pos);
-        if (!c.Valid) {
-            return false;
-        }
-        pos += c.Length;
-    }
-    return true;
-}
 
 // Calls visit(part, isLast) for each part of a suggestion between separators.
 template <class Visit>
@@ -71,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fitsAlready) {
         fuzz::Require(portable == suggestion, "a name that fits is not changed");
     }
-    if (IsValidUtf8(suggestion)) {
-        fuzz::Require(IsValidUtf8(portable), "a name is cut on a whole character");
+    if (platform::IsValidUtf8(suggestion)) {
+        fuzz::Require(platform::IsValidUtf8(portable), "a name is cut on a whole character");
     }
 
     // The same text as the name of a file that moves.
@@ -83,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(temporary.size() <= 255, "a temporary name fits 255 bytes");
     fuzz::Require(temporary.size() >= 4 && temporary.compare(temporary.size() - 4, 4, ".mp3") == 0,
                   "a temporary name keeps the ending");
-    if (IsValidUtf8(name)) {
-        fuzz::Require(IsValidUtf8(temporary), "a temporary name is cut on a whole character");
+    if (platform::IsValidUtf8(name)) {
+        fuzz::Require(platform::IsValidUtf8(temporary), "a temporary name is cut on a whole character");
     }
     fuzz::Require(platform::Utf16Length(suggestion) <= suggestion.size(), "UTF-16 units never outnumber bytes");
     return 0;
