@@ -99,12 +99,16 @@ void RunOrdered(std::size_t count, TPoolShape shape, Input input, MakeWorker mak
     if (workers > chunks) {
         workers = chunks;  // a short list needs no idle threads
     }
-    if (workers <= 1) {
+    // Every item on the calling thread, one after the other.
+    const auto runHere = [&] {
         Worker work = makeWorker();
         for (std::size_t i = 0; i < count; ++i) {
             apply(i, work(input(i)));
             pacer.Tick();
         }
+    };
+    if (workers <= 1) {
+        runHere();
         return;
     }
     std::size_t window = shape.WindowChunks == 0 ? 4 * workers : shape.WindowChunks;
@@ -218,11 +222,7 @@ void RunOrdered(std::size_t count, TPoolShape shape, Input input, MakeWorker mak
     }
     if (threads.empty()) {
         // Not one thread: the run goes on here, as with one worker.
-        Worker work = makeWorker();
-        for (std::size_t i = 0; i < count; ++i) {
-            apply(i, work(input(i)));
-            pacer.Tick();
-        }
+        runHere();
         return;
     }
     room.notify_all();
