@@ -700,7 +700,7 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     Version = tag.Version;
     TagSize = ComputeTagSize(tag);
     // Other major versions lay their frames out differently: recognised, and read only on request.
-    const bool readsFrames = Version == 3 || (AllVersions && (Version == 4 || Version == 2));
+    const bool readsFrames = Version == 3 || (AllVersions && ReadOnRequest(Version));
     if (!readsFrames || TagSize == 0) {
         return true;
     }

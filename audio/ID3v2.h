@@ -80,6 +80,10 @@ std::string FrameComment(std::string_view raw, TextEncodings encodings = TextEnc
 // the first zero byte. False for anything else.
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;
 
+// Whether the frames of a tag of this major version are read only on request (AllVersions):
+// versions 4 and 2.
+constexpr bool ReadOnRequest(std::uint8_t version) noexcept { return version == 4 || version == 2; }
+
 // The ID3v2 tag at the start of a file; frames are read from version 3 tags, and from version 4
 // and 2 tags when AllVersions is set.
 class TID3v2 {

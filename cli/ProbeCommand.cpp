@@ -154,9 +154,6 @@ const char* ChannelModeName(std::uint8_t code)
     return code < names.size() ? names[code] : "?";
 }
 
-// Whether the frames of a tag of this major version are read only on request.
-bool ReadOnRequest(std::uint8_t version) { return version == 4 || version == 2; }
-
 // What the name suggestion makes of this analysis, in the words a user needs.
 std::string NameSource(bool result, const TMPEGaudio& audio)
 {
