@@ -31,7 +31,7 @@ inline constexpr const char* ReasonUnderTemporaryName = "left under a temporary 
 // "not allowed on vfat: ':'", "name too long for exfat: 301 UTF-16 units".
 inline constexpr const char* ReasonNotAllowedOn = "not allowed on ";
 inline constexpr const char* ReasonNameTooLongFor = "name too long for ";
-// Followed by the system's own words and its error number: "move failed: Input/output error (5)".
+// Followed by the system's own words and its error number: "move failed: Input/output error (error 5)".
 inline constexpr const char* ReasonMoveFailed = "move failed";
 
 }  // namespace sonikor
