@@ -35,7 +35,7 @@
 #include "workflow/ListCommands.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
-#include "workflow/RunJournal.h"
+#include "history/RunJournal.h"
 
 namespace sonikor {
 

@@ -13,9 +13,9 @@
 #include "workflow/DryRun.h"
 #include "workflow/Json.h"
 #include "workflow/Renaming.h"
-#include "workflow/RunHistory.h"
-#include "workflow/RunJournal.h"
-#include "workflow/Undo.h"
+#include "history/RunHistory.h"
+#include "history/RunJournal.h"
+#include "history/Undo.h"
 
 namespace sonikor::cli {
 namespace {

@@ -25,7 +25,7 @@
 #include "workflow/NameSuggestion.h"
 #include "workflow/PortableNames.h"
 #include "workflow/Renaming.h"
-#include "workflow/RunJournal.h"
+#include "history/RunJournal.h"
 
 namespace sonikor::cli {
 namespace {

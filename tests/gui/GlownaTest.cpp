@@ -24,8 +24,8 @@
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/Feedback.h"
-#include "workflow/RunHistory.h"
-#include "workflow/RunJournal.h"
+#include "history/RunHistory.h"
+#include "history/RunJournal.h"
 
 using namespace sonikor;
 using namespace sonikor::test;

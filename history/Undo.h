@@ -6,7 +6,7 @@
 
 #include "workflow/Feedback.h"
 #include "workflow/FileMover.h"
-#include "workflow/RunHistory.h"
+#include "history/RunHistory.h"
 
 namespace sonikor {
 

@@ -12,9 +12,9 @@
 #include "workflow/DryRun.h"
 #include "workflow/Feedback.h"
 #include "workflow/Renaming.h"
-#include "workflow/RunHistory.h"
-#include "workflow/RunJournal.h"
-#include "workflow/Undo.h"
+#include "history/RunHistory.h"
+#include "history/RunJournal.h"
+#include "history/Undo.h"
 
 namespace sonikor {
 namespace {

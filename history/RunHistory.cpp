@@ -1,11 +1,11 @@
-#include "workflow/RunHistory.h"
+#include "history/RunHistory.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "platform/FileSystem.h"
 #include "workflow/Json.h"
-#include "workflow/RunJournal.h"
+#include "history/RunJournal.h"
 
 namespace sonikor {
 namespace {

@@ -1,10 +1,10 @@
-#include "workflow/Undo.h"
+#include "history/Undo.h"
 
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "workflow/Json.h"
-#include "workflow/RunJournal.h"
+#include "history/RunJournal.h"
 
 namespace sonikor {
 namespace {

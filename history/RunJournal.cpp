@@ -1,4 +1,4 @@
-#include "workflow/RunJournal.h"
+#include "history/RunJournal.h"
 
 #include <algorithm>
 #include <cstdio>
