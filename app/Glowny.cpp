@@ -22,20 +22,20 @@
 #include "app/Edycyjny.h"
 #include "app/FileListModel.h"
 #include "app/FormTools.h"
-#include "app/PictureButton.h"
 #include "app/Informacyjny.h"
 #include "app/ListView.h"
 #include "app/Opcjonalny.h"
+#include "app/PictureButton.h"
 #include "app/Placement.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
+#include "history/JournaledMoves.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/ListCommands.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
-#include "history/RunJournal.h"
 
 namespace sonikor {
 
@@ -448,9 +448,7 @@ void TGlowna::ZmienNazwyClick()
     TBusyCursor busy;
     // Each move goes into the run's journal, so that `sonikor-cli undo` can take the run back; a
     // journal that can't be written is passed over in silence.
-    TSystemMover systemMover;
-    TRunJournal journal(ProgramWindow);
-    TJournalingMover mover(systemMover, journal);
+    TJournaledMoves mover(ProgramCommand);
     // What each row's move came to; the rows that stay show why in their tooltips.
     TFileListModel::TRunOutcomes outcomes;
     const TRenameResult result =

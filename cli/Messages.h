@@ -5,8 +5,11 @@
 
 namespace sonikor::cli {
 
+// The companion's name: first on each of its lines of standard error, and in the journals.
+inline constexpr const char* ProgramName = "sonikor-cli";
+
 // A line of standard error: the program's name first, so that it is known where it came from.
-inline std::string Message(std::string_view text) { return "sonikor-cli: " + std::string(text); }
-inline std::string Warning(std::string_view text) { return "sonikor-cli: warning: " + std::string(text); }
+inline std::string Message(std::string_view text) { return ProgramName + (": " + std::string(text)); }
+inline std::string Warning(std::string_view text) { return ProgramName + (": warning: " + std::string(text)); }
 
 }  // namespace sonikor::cli

@@ -10,12 +10,12 @@
 #include "cli/Messages.h"
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
-#include "workflow/DryRun.h"
-#include "workflow/Json.h"
-#include "workflow/Renaming.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
 #include "history/Undo.h"
+#include "workflow/DryRun.h"
+#include "workflow/Json.h"
+#include "workflow/Renaming.h"
 
 namespace sonikor::cli {
 namespace {
@@ -140,7 +140,8 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << Message("undo takes one RUN at most") << "\n" << UsageLine(UndoCommand) << "\n";
         return StatusRefused;
     }
-    const std::string folder = JournalFolder();
+    const TRunHistory history;
+    const std::string& folder = history.Folder();
     if (folder.empty()) {
         err << Message("there is no folder for the journals (no home folder): nothing to undo") << "\n";
         return StatusRefused;
@@ -152,22 +153,13 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             err << Message("'" + ShownPath(name) + "' is not a run: 'sonikor-cli runs' lists them") << "\n";
             return StatusRefused;
         }
-        if (!ReadRun(folder, name, run)) {
+        if (!history.Read(name, run)) {
             err << Message("no journal of run " + name + " in " + ShownPath(folder)) << "\n";
             return StatusRefused;
         }
-    } else {
-        bool found = false;
-        for (const std::string& name : JournalRuns(folder)) {
-            if (ReadRun(folder, name, run) && !run.UndoBegun) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            err << Message("no run to undo in " + ShownPath(folder) + ": 'sonikor-cli runs' lists them") << "\n";
-            return StatusRefused;
-        }
+    } else if (!history.NewestUndoable(run)) {
+        err << Message("no run to undo in " + ShownPath(folder) + ": 'sonikor-cli runs' lists them") << "\n";
+        return StatusRefused;
     }
 
     const bool json = line->Has("json");
@@ -181,7 +173,7 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     IFileMover& mover = dryRun ? static_cast<IFileMover&>(dryRunMover) : systemMover;
     std::string journalProblem;
     bool allBack = true;
-    UndoRun(run, mover, dryRun, moving.Progress(),
+    UndoRun(run, ProgramName, mover, dryRun, moving.Progress(),
             [&](const TUndoOutcome& outcome) {
                 allBack = allBack && outcome.Restored;
                 moving.Row(UndoLine(outcome, json));
@@ -208,15 +200,15 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return StatusRefused;
     }
     const bool json = line->Has("json");
-    const std::string folder = JournalFolder();
+    const TRunHistory history;
     TLineOutput lines(out, false);
-    const std::vector<std::string> names = JournalRuns(folder);
+    const std::vector<std::string> names = history.Runs();
     if (!json && !names.empty()) {
         lines.Line(RunsRow("RUN", "STARTED (UTC)", "PROGRAM", "MOVES", "UNDONE"));
     }
     for (const std::string& name : names) {
         TRunRecord run;
-        if (ReadRun(folder, name, run)) {
+        if (history.Read(name, run)) {
             lines.Line(RunLine(run, json));
         }
     }

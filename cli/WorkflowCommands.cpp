@@ -14,6 +14,7 @@
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
 #include "cli/TerminalProgress.h"
+#include "history/JournaledMoves.h"
 #include "platform/FileReader.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -25,7 +26,6 @@
 #include "workflow/NameSuggestion.h"
 #include "workflow/PortableNames.h"
 #include "workflow/Renaming.h"
-#include "history/RunJournal.h"
 
 namespace sonikor::cli {
 namespace {
@@ -408,9 +408,8 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!moving.Begin()) {
         return StatusRowsStayed;
     }
-    TSystemMover systemMover;
-    TRunJournal journal(ProgramCompanion);
-    TJournalingMover journaled(systemMover, journal);
+    TJournaledMoves journaled(ProgramName);
+    const TRunJournal& journal = journaled.Journal();
     TDryRunMover dryRunMover;
     IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : journaled;
     bool warned = false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "history/RunJournal.h"
 #include "platform/FileSystem.h"
 #include "workflow/Json.h"
-#include "history/RunJournal.h"
 
 namespace sonikor {
 namespace {
@@ -63,6 +63,16 @@ void ReadLine(std::string_view line, TRunRecord& record)
 std::size_t TRunRecord::UndoneCount() const
 {
     return static_cast<std::size_t>(std::count_if(Moves.begin(), Moves.end(), [](const TJournalMove& m) { return m.Undone; }));
+}
+
+bool TRunHistory::NewestUndoable(TRunRecord& record) const
+{
+    for (const std::string& run : Runs()) {
+        if (Read(run, record) && !record.UndoBegun) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ReadRun(const std::string& folder, const std::string& run, TRunRecord& record)

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "history/RunJournal.h"
 #include "platform/FileStamp.h"
 
 // The journals of rename runs as they are read back (RunJournal.h shows their lines).
@@ -30,5 +32,23 @@ struct TRunRecord {
 // Reads the journal of run; false when there is none or it can't be read. A line that can't be
 // read (the last one, cut off by a crash) is passed over.
 bool ReadRun(const std::string& folder, const std::string& run, TRunRecord& record);
+
+// The runs of this user as their journals tell them: where the journals live, and which run an
+// undo without a named run takes. The front ends ask here and decide neither themselves.
+class TRunHistory {
+public:
+    explicit TRunHistory(std::string journalFolder = JournalFolder()) : folder(std::move(journalFolder)) {}
+
+    // Empty when the system gives no folder for the journals (no home folder).
+    const std::string& Folder() const noexcept { return folder; }
+    // The runs that have a journal, newest first.
+    std::vector<std::string> Runs() const { return JournalRuns(folder); }
+    bool Read(const std::string& run, TRunRecord& record) const { return ReadRun(folder, run, record); }
+    // The newest run that no undo has begun on; false when there is none.
+    bool NewestUndoable(TRunRecord& record) const;
+
+private:
+    std::string folder;
+};
 
 }  // namespace sonikor

@@ -13,11 +13,12 @@
 // The journals of rename runs, from which a run can be undone. Each run that moves a file has a
 // file of its own, "<run>.jsonl" in the journal folder, named by the time it began (UTC) so that
 // the names sort as the runs came: "20250131-142233-123.jsonl", with "-2", "-3", ... when two runs
-// began in the same millisecond. Every line is one JSON object:
-//   {"Run": "20250131-142233-123", "Program": "sonikor-cli", "Started": "2025-01-31T14:22:33.123Z"}
+// began in the same millisecond. Every line is one JSON object (PROGRAM is the front end that
+// made the run or the undo, as it names itself: "sonikor", "sonikor-cli"):
+//   {"Run": "20250131-142233-123", "Program": PROGRAM, "Started": "2025-01-31T14:22:33.123Z"}
 //   {"From": OLD, "To": NEW, "Size": N, "Modified": NS, "Device": N, "Inode": N}   one per move
 //     (OLD and NEW absolute: a relative path is taken from the current folder)
-//   {"Undo": "2025-02-01T09:00:00.000Z", "Program": "sonikor-cli"}                  an undo began
+//   {"Undo": "2025-02-01T09:00:00.000Z", "Program": PROGRAM}                        an undo began
 //   {"Undone": I}                                     move I (from 0, in journal order) went back
 // The stamp of a move is that of the file at NEW right after the move. Each line is handed to the
 // system as soon as its move is done, so a run that is interrupted or killed can be undone too.
@@ -25,8 +26,6 @@ namespace sonikor {
 
 using TJournalClock = std::chrono::system_clock;
 
-inline constexpr const char* ProgramWindow = "sonikor";
-inline constexpr const char* ProgramCompanion = "sonikor-cli";
 // Journals older than this, or beyond the newest JournalsKept, go when a new one is written.
 inline constexpr std::chrono::hours JournalsMaxAge{24 * 90};
 inline constexpr std::size_t JournalsKept = 100;

@@ -1,10 +1,10 @@
 #include "history/Undo.h"
 
+#include "history/RunJournal.h"
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "workflow/Json.h"
-#include "history/RunJournal.h"
 
 namespace sonikor {
 namespace {
@@ -12,13 +12,14 @@ namespace {
 // The journal's side of an undo: its lines appended as the files go back.
 class TUndoMarks {
 public:
-    TUndoMarks(const TRunRecord& run, bool enabled, std::string& problem) : journal(run.Journal), trouble(problem)
+    TUndoMarks(const TRunRecord& run, const std::string& program, bool enabled, std::string& problem)
+        : journal(run.Journal), trouble(problem)
     {
         if (!enabled) {
             return;
         }
         std::string line;
-        TJsonObject(line).Text("Undo", JournalTime(TJournalClock::now())).Text("Program", ProgramCompanion).End();
+        TJsonObject(line).Text("Undo", JournalTime(TJournalClock::now())).Text("Program", program).End();
         if (!file.Open(journal) || !file.Append(line + "\n")) {
             Fail();
         }
@@ -57,10 +58,10 @@ std::string UndoReason(const std::string& reason)
 
 }  // namespace
 
-TUndoResult UndoRun(TRunRecord& run, IFileMover& mover, bool dryRun, IProgress& progress,
+TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mover, bool dryRun, IProgress& progress,
                     const std::function<void(const TUndoOutcome&)>& report, std::string& journalProblem)
 {
-    TUndoMarks marks(run, !dryRun, journalProblem);
+    TUndoMarks marks(run, program, !dryRun, journalProblem);
     const std::size_t count = run.Moves.size();
     progress.SetPosition(0);
     progress.SetMin(0);

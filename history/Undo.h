@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "history/RunHistory.h"
 #include "workflow/Feedback.h"
 #include "workflow/FileMover.h"
-#include "history/RunHistory.h"
 
 namespace sonikor {
 
@@ -32,8 +32,9 @@ enum class TUndoResult { Done, Interrupted };
 // records the undo and each move that went back, and so does run; when the journal can't be
 // written, journalProblem says why and the files are moved all the same. A dry run (with a mover
 // that only foretells) changes neither. A stop requested (platform/Interrupt.h) ends the undo
-// before the next move. report gets every outcome in order.
-TUndoResult UndoRun(TRunRecord& run, IFileMover& mover, bool dryRun, IProgress& progress,
+// before the next move. report gets every outcome in order. program is the front end that
+// undoes, as the journal names it.
+TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mover, bool dryRun, IProgress& progress,
                     const std::function<void(const TUndoOutcome&)>& report, std::string& journalProblem);
 
 }  // namespace sonikor

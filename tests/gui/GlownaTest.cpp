@@ -21,11 +21,11 @@
 #include "app/ListView.h"
 #include "app/Placement.h"
 #include "app/ProgressBar.h"
+#include "history/RunHistory.h"
+#include "history/RunJournal.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/Feedback.h"
-#include "history/RunHistory.h"
-#include "history/RunJournal.h"
 
 using namespace sonikor;
 using namespace sonikor::test;
@@ -544,10 +544,11 @@ void GlownaTest::RenamingMovesFilesAndEmptiesTheList()
     QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
     QCOMPARE(glowna.FileList().Count(), 0U);
     // The run is journaled, in silence, so that the companion can undo it.
-    const std::vector<std::string> runs = JournalRuns(JournalFolder());
+    const TRunHistory history;
+    const std::vector<std::string> runs = history.Runs();
     QCOMPARE(runs.size(), std::size_t{1});
     TRunRecord run;
-    QVERIFY(ReadRun(JournalFolder(), runs.front(), run));
+    QVERIFY(history.Read(runs.front(), run));
     QCOMPARE(run.Program, std::string("sonikor"));
     QCOMPARE(run.Moves.size(), std::size_t{2});
     QCOMPARE(run.Moves[0].To, forms.Dir / "Dwa.mp3");

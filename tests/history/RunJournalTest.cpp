@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "history/RunHistory.h"
+#include "history/RunJournal.h"
+#include "history/Undo.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "platform/Path.h"
@@ -12,9 +15,6 @@
 #include "workflow/DryRun.h"
 #include "workflow/Feedback.h"
 #include "workflow/Renaming.h"
-#include "history/RunHistory.h"
-#include "history/RunJournal.h"
-#include "history/Undo.h"
 
 namespace sonikor {
 namespace {
@@ -32,7 +32,7 @@ const TJournalClock::time_point Started = sys_days(year{2025} / 1 / 31) + hours(
 struct JournaledRun {
     TempDir temp;
     std::string folder = temp / "state/sonikor/runs";
-    TRunJournal journal{ProgramCompanion, folder, Started};
+    TRunJournal journal{"sonikor-cli", folder, Started};
     TSystemMover system;
     TJournalingMover mover{system, journal};
 
@@ -101,7 +101,7 @@ TEST(RunJournal, OneThatCantBeWrittenNeverStopsAMove)
     TempDir temp;
     WriteFile(temp / "state", "a file where the folder would be");
     WriteFile(temp / "a.mp3", "A");
-    TRunJournal journal(ProgramWindow, temp / "state/sonikor/runs", Started);
+    TRunJournal journal("sonikor", temp / "state/sonikor/runs", Started);
     TSystemMover system;
     TJournalingMover mover(system, journal);
     std::string reason;
@@ -115,7 +115,7 @@ TEST(RunJournal, OneThatCantBeWrittenNeverStopsAMove)
 TEST(RunJournal, TwoRunsOfOneMillisecondGetTwoJournals)
 {
     JournaledRun first;
-    TRunJournal second(ProgramWindow, first.folder, Started);
+    TRunJournal second("sonikor", first.folder, Started);
     WriteFile(first.temp / "a.mp3", "A");
     ASSERT_TRUE(first.Move("a.mp3", "b.mp3"));
     ASSERT_TRUE(second.Record(first.temp / "b.mp3", first.temp / "c.mp3"));
@@ -132,7 +132,7 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
     WriteFile(JournalPath(byAge, "20241103-142233-123"), "{}\n");
     WriteFile(byAge + "/notes.jsonl", "mine");
     WriteFile(byAge + "/20200101-000000-000.txt", "mine");
-    TRunJournal aged(ProgramCompanion, byAge, Started);
+    TRunJournal aged("sonikor-cli", byAge, Started);
     ASSERT_TRUE(aged.Record(temp / "a.mp3", temp / "b.mp3"));
     EXPECT_EQ(JournalRuns(byAge), (std::vector<std::string>{aged.Run(), "20241103-142233-123"}));
     EXPECT_TRUE(Exists(byAge + "/notes.jsonl"));
@@ -148,7 +148,7 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
             kept.push_back(run);
         }
     }
-    TRunJournal counted(ProgramCompanion, byNumber, Started);
+    TRunJournal counted("sonikor-cli", byNumber, Started);
     ASSERT_TRUE(counted.Record(temp / "a.mp3", temp / "b.mp3"));
     kept.push_back(counted.Run());
     std::sort(kept.rbegin(), kept.rend());
@@ -178,7 +178,7 @@ struct UndoFixture : ::testing::Test {
 
     void MakeRun(const std::vector<std::pair<std::string, std::string>>& moves)
     {
-        TRunJournal journal(ProgramCompanion, folder, Started);
+        TRunJournal journal("sonikor-cli", folder, Started);
         TSystemMover system;
         TJournalingMover mover(system, journal);
         for (const auto& [from, to] : moves) {
@@ -190,7 +190,7 @@ struct UndoFixture : ::testing::Test {
     TUndoResult Undo(IFileMover& mover, bool dryRun = false)
     {
         outcomes.clear();
-        return UndoRun(record, mover, dryRun, progress, [this](const TUndoOutcome& o) { outcomes.push_back(o); },
+        return UndoRun(record, "sonikor-cli", mover, dryRun, progress, [this](const TUndoOutcome& o) { outcomes.push_back(o); },
                        problem);
     }
     std::vector<std::string> Reasons() const
@@ -309,6 +309,45 @@ TEST(RunHistory, ALineCutOffByACrashIsPassedOver)
     EXPECT_FALSE(record.Moves[0].Undone);
     EXPECT_FALSE(ReadRun(temp.Path(), "20250131-142233-124", record));
     EXPECT_FALSE(ReadRun(temp.Path(), "../" + run, record));
+}
+
+// The journal of a run of one move, with an undo begun on it or not.
+void WriteRunJournal(const std::string& folder, const std::string& run, bool undoBegun)
+{
+    std::string text = "{\"Run\": \"" + run + "\", \"Program\": \"sonikor\", \"Started\": \"2025-01-31T14:22:33.123Z\"}\n"
+                       "{\"From\": \"/m/a.mp3\", \"To\": \"/m/A.mp3\", \"Size\": 1, \"Modified\": 5, \"Device\": 2, \"Inode\": 3}\n";
+    if (undoBegun) {
+        text += "{\"Undo\": \"2025-02-01T09:00:00.000Z\", \"Program\": \"sonikor-cli\"}\n";
+    }
+    WriteFile(JournalPath(folder, run), text);
+}
+
+TEST(RunHistory, AnUndoWithoutARunTakesTheNewestRunNoUndoHasBegunOn)
+{
+    TempDir temp;
+    const TRunHistory history(temp.Path());
+    TRunRecord record;
+    EXPECT_FALSE(history.NewestUndoable(record)) << "no journal at all";
+    WriteRunJournal(temp.Path(), "20250131-142233-123", false);
+    WriteRunJournal(temp.Path(), "20250131-142233-123-2", false);
+    WriteRunJournal(temp.Path(), "20250201-080000-000", true);
+    WriteFile(temp / "20250301-080000-000.txt", "not a journal");
+    ASSERT_TRUE(history.NewestUndoable(record));
+    EXPECT_EQ(record.Run, "20250131-142233-123-2");
+    EXPECT_EQ(history.Runs(), (std::vector<std::string>{"20250201-080000-000", "20250131-142233-123-2",
+                                                        "20250131-142233-123"}));
+    WriteRunJournal(temp.Path(), "20250131-142233-123-2", true);
+    WriteRunJournal(temp.Path(), "20250131-142233-123", true);
+    EXPECT_FALSE(history.NewestUndoable(record));
+}
+
+TEST_F(UndoFixture, ItsJournalLineNamesTheFrontEndThatUndoes)
+{
+    WriteFile(temp / "a.mp3", "A");
+    MakeRun({{"a.mp3", "Alpha.mp3"}});
+    TSystemMover system;
+    ASSERT_EQ(UndoRun(record, "sonikor", system, false, progress, {}, problem), TUndoResult::Done);
+    EXPECT_NE(ReadFile(record.Journal).find("\"Program\": \"sonikor\"}"), std::string::npos) << ReadFile(record.Journal);
 }
 
 }  // namespace

@@ -1,24 +1,46 @@
-# The layers as the tree shows them: Qt only in app/ (and its tests in tests/gui/), and the
-# headers of system calls only in platform/posix/ and platform/win32/.
+# The layers as the tree shows them: Qt only in app/ (and its tests in tests/gui/), the headers of
+# system calls only in platform/posix/ and platform/win32/, and each layer including only from
+# itself and the layers below it:
+#   app/, cli/      the two front ends (neither includes the other)
+#   history/        the run journals and their undo
+#   workflow/       the file list and the rename workflow
+#   audio/, settings/   the readers; the options and their file (neither includes the other)
+#   platform/       what every layer stands on
 #   cmake -DROOT=<source folder> -P Layers.cmake
 set(system_header "#include[ \t]*<((unistd|fcntl|dirent|iconv|spawn|signal|pthread|dlfcn|poll|termios|pwd|windows|winbase|shlobj|shellapi|io|direct)\\.h|(sys|linux|asm)/[^>]*)>")
 set(qt_header "#include[ \t]*<Q[A-Za-z]*>")
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/app/*.cpp ${ROOT}/app/*.h ${ROOT}/cli/*.cpp ${ROOT}/cli/*.h ${ROOT}/workflow/*.cpp ${ROOT}/workflow/*.h
-  ${ROOT}/settings/*.cpp ${ROOT}/settings/*.h ${ROOT}/audio/*.cpp ${ROOT}/audio/*.h
-  ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h)
+set(layers app cli history workflow audio settings platform)
+set(below_app history workflow audio settings platform)
+set(below_cli history workflow audio settings platform)
+set(below_history workflow audio settings platform)
+set(below_workflow audio settings platform)
+set(below_audio platform)
+set(below_settings platform)
+set(below_platform "")
+set(globs "")
+foreach(layer IN LISTS layers)
+  list(APPEND globs ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h)
+endforeach()
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${globs})
 set(faults "")
 foreach(source IN LISTS sources)
-  if(source MATCHES "^platform/(posix|win32)/")
-    continue()
-  endif()
+  string(REGEX REPLACE "/.*" "" layer "${source}")
   file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#include")
   foreach(line IN LISTS lines)
-    if(line MATCHES "${system_header}")
+    if(line MATCHES "${system_header}" AND NOT source MATCHES "^platform/(posix|win32)/")
       string(APPEND faults "\n  ${source}: ${line} (system calls belong in platform/posix/ or platform/win32/)")
     endif()
     if(line MATCHES "${qt_header}" AND NOT source MATCHES "^app/")
       string(APPEND faults "\n  ${source}: ${line} (Qt belongs in app/)")
+    endif()
+    if(line MATCHES "#include[ \t]*\"([a-z]+)/")
+      set(included "${CMAKE_MATCH_1}")
+      list(FIND layers "${included}" known)
+      list(FIND below_${layer} "${included}" allowed)
+      if(NOT known EQUAL -1 AND NOT included STREQUAL layer AND allowed EQUAL -1)
+        list(JOIN below_${layer} "/, " below)
+        string(APPEND faults "\n  ${source}: ${line} (${layer}/ includes only from itself and ${below}/)")
+      endif()
     endif()
   endforeach()
 endforeach()

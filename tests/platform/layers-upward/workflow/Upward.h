@@ -1,0 +1,2 @@
+// An include from the layer above: the layer check must refuse this tree.
+#include "history/RunHistory.h"
