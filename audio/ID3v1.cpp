@@ -51,9 +51,9 @@ constexpr std::size_t TrackOffset = 126;
 constexpr std::size_t GenreOffset = 127;
 
 // A zero byte inside the range doesn't end the text; only the end is trimmed.
-std::string FieldText(ByteSpan block, std::size_t offset, std::size_t length)
+std::string FieldText(ByteSpan block, std::size_t offset, std::size_t length, unsigned codePage)
 {
-    return platform::AnsiToSystemText(TrimEnd(BytesText(block, offset, length)));
+    return platform::AnsiToSystemText(TrimEnd(BytesText(block, offset, length)), codePage);
 }
 
 bool ReadLastBlock(const std::string& fileName, std::array<std::uint8_t, ID3v1BlockSize>& block) noexcept
@@ -93,9 +93,9 @@ void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v
     const bool hasTrack = (mark == 0 && track != 0) || (mark == ' ' && track != ' ');
     tag.Version = hasTrack ? 2 : 1;
     for (const TextField& field : TextFields) {
-        tag.*field.Field = FieldText(block, field.Offset, field.Length);
+        tag.*field.Field = FieldText(block, field.Offset, field.Length, tag.CodePage);
     }
-    tag.Comment = FieldText(block, CommentOffset, hasTrack ? 28 : 30);
+    tag.Comment = FieldText(block, CommentOffset, hasTrack ? 28 : 30, tag.CodePage);
     tag.Track = hasTrack ? track : 0;
     tag.GenreCode = block[GenreOffset];
     tag.Found = true;

@@ -19,6 +19,10 @@ class TID3v1 {
 public:
     TID3v1() noexcept { Reset(); }
 
+    // How the reader reads, not what it found: Reset leaves it alone. The code page of the 8-bit
+    // text (platform::AnsiToSystemText); 0: the locale's.
+    unsigned CodePage = 0;
+
     bool Found = false;
     std::uint8_t Version = 1;  // 1: no track number; 2: with a track number
     std::string Title;
@@ -37,7 +41,8 @@ public:
 };
 
 // Fills a reset tag from the 128-byte block; Found stays false unless it begins with "TAG".
-// Text fields are trimmed at the end and made UTF-8 (platform::AnsiToSystemText).
+// Text fields are trimmed at the end and made UTF-8 from the tag's CodePage
+// (platform::AnsiToSystemText).
 void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag);
 
 }  // namespace sonikor

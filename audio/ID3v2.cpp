@@ -463,9 +463,9 @@ Utf16Order UnmarkedOrder(Encoding encoding) noexcept
 bool IsUtf16(Encoding encoding) noexcept { return encoding == Encoding::Utf16 || encoding == Encoding::Utf16BigEndian; }
 
 // Single-byte text, trimmed: 8-bit text from the user's code page, or UTF-8 where it says so.
-std::string ByteText(std::string_view bytes, Encoding encoding)
+std::string ByteText(std::string_view bytes, Encoding encoding, unsigned codePage)
 {
-    return encoding == Encoding::Utf8 ? RepairUtf8(Trim(bytes)) : platform::AnsiToSystemText(Trim(bytes));
+    return encoding == Encoding::Utf8 ? RepairUtf8(Trim(bytes)) : platform::AnsiToSystemText(Trim(bytes), codePage);
 }
 
 }  // namespace
@@ -569,7 +569,7 @@ std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept
     return kept;
 }
 
-std::string FrameText(std::string_view raw, TextEncodings encodings)
+std::string FrameText(std::string_view raw, TextEncodings encodings, unsigned codePage)
 {
     const Encoding encoding = EncodingOf(raw, encodings);
     if (IsUtf16(encoding)) {
@@ -577,7 +577,7 @@ std::string FrameText(std::string_view raw, TextEncodings encodings)
         TrimInPlace(text);
         return text;
     }
-    return ByteText(raw, encoding);
+    return ByteText(raw, encoding, codePage);
 }
 
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
@@ -634,9 +634,9 @@ bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
     return true;
 }
 
-std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings)
+std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings, unsigned codePage)
 {
-    const std::string text = FrameText(raw, encodings);
+    const std::string text = FrameText(raw, encodings, codePage);
     std::int32_t number = 0;
     if (!ParseTrackNumber(std::string_view(text).substr(0, text.find('/')), number)) {
         return 0;
@@ -644,16 +644,16 @@ std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings)
     return static_cast<std::uint8_t>(number & 0xFF);
 }
 
-std::string FrameGenre(std::string_view raw, TextEncodings encodings)
+std::string FrameGenre(std::string_view raw, TextEncodings encodings, unsigned codePage)
 {
-    std::string text = FrameText(raw, encodings);
+    std::string text = FrameText(raw, encodings, codePage);
     if (const std::size_t close = text.rfind(')'); close != std::string::npos) {
         text.erase(0, close + 1);
     }
     return text;
 }
 
-std::string FrameComment(std::string_view raw, TextEncodings encodings)
+std::string FrameComment(std::string_view raw, TextEncodings encodings, unsigned codePage)
 {
     if (raw.size() <= CommentTextOffset) {
         return {};
@@ -661,7 +661,7 @@ std::string FrameComment(std::string_view raw, TextEncodings encodings)
     const std::string_view rest = raw.substr(CommentTextOffset);
     const Encoding encoding = EncodingOf(raw, encodings);
     if (!IsUtf16(encoding)) {
-        return ByteText(rest, encoding);
+        return ByteText(rest, encoding, codePage);
     }
     // Description and text each carry their own byte-order mark (or, in encoding 2, none).
     std::size_t used = 0;
@@ -707,18 +707,18 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     ReadFrames(FileName, tag);
     const TextEncodings encodings = Version == 4 ? TextEncodings::Version4 : TextEncodings::Version3;
     try {
-        std::string title = FrameText(tag.FrameValues[TitleFrame], encodings);
-        std::string artist = FrameText(tag.FrameValues[ArtistFrame], encodings);
-        std::string album = FrameText(tag.FrameValues[AlbumFrame], encodings);
-        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame], encodings);
-        std::string year = FrameText(tag.FrameValues[YearFrame], encodings);
+        std::string title = FrameText(tag.FrameValues[TitleFrame], encodings, CodePage);
+        std::string artist = FrameText(tag.FrameValues[ArtistFrame], encodings, CodePage);
+        std::string album = FrameText(tag.FrameValues[AlbumFrame], encodings, CodePage);
+        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame], encodings, CodePage);
+        std::string year = FrameText(tag.FrameValues[YearFrame], encodings, CodePage);
         if (tag.FrameValues[YearFrame].empty() && !tag.RecordingTime.empty()) {
             // A recording time begins with the year: "2020-05-01".
-            const std::string recorded = FrameText(tag.RecordingTime, encodings);
+            const std::string recorded = FrameText(tag.RecordingTime, encodings, CodePage);
             year = FirstCharacters(recorded, YearCharacters);
         }
-        std::string genre = FrameGenre(tag.FrameValues[GenreFrame], encodings);
-        std::string comment = FrameComment(tag.FrameValues[CommentFrame], encodings);
+        std::string genre = FrameGenre(tag.FrameValues[GenreFrame], encodings, CodePage);
+        std::string comment = FrameComment(tag.FrameValues[CommentFrame], encodings, CodePage);
         Title = std::move(title);
         Artist = std::move(artist);
         Album = std::move(album);

@@ -66,16 +66,16 @@ std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept;
 enum class TextEncodings { Version3, Version4 };
 
 // The value rules, applied to a raw value (a frame's 250-byte buffer, or empty).
-// Text: decoded by its encoding byte (8-bit text made UTF-8 from the user's code page) and
-// trimmed of bytes of 0x20 or less at both ends.
-std::string FrameText(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
+// Text: decoded by its encoding byte (8-bit text made UTF-8 from codePage, 0 the locale's: see
+// platform::AnsiToSystemText) and trimmed of bytes of 0x20 or less at both ends.
+std::string FrameText(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
 // The number before the first "/" as the file's track, its low eight bits; 0 when not a number.
-std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
+std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
 // The text after the last ")" (a leading "(17)" genre reference goes away).
-std::string FrameGenre(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
+std::string FrameGenre(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
 // A "COMM" value: encoding byte, three-byte language, description, zero, text; gives
 // description + zero byte + text, trimmed.
-std::string FrameComment(std::string_view raw, TextEncodings encodings = TextEncodings::Version3);
+std::string FrameComment(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
 // Signed 32-bit conversion of decimal, "$"/"x"/"0x" hexadecimal, with an optional sign; stops at
 // the first zero byte. False for anything else.
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;
@@ -90,9 +90,11 @@ class TID3v2 {
 public:
     TID3v2() noexcept { Reset(); }
 
-    // How the reader reads, not what it found: Reset leaves it alone. Off, a version 4 or 2 tag
+    // How the reader reads, not what it found: Reset leaves them alone. Off, a version 4 or 2 tag
     // is found with its size but gives no values; on, its frames fill the same values.
     bool AllVersions = false;
+    // The code page of the frames' 8-bit text (FrameText); 0: the locale's.
+    unsigned CodePage = 0;
 
     bool Found = false;
     std::uint8_t Version = 0;

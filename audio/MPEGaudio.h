@@ -70,6 +70,14 @@ public:
     TID3v1 ID3v1Tag;
     TID3v2 ID3v2Tag;
 
+    // The code page of both tags' 8-bit text for the files analysed from now on (0: the locale's),
+    // as a run reads them; Reset keeps it.
+    void SetCodePage(unsigned codePage) noexcept
+    {
+        ID3v1Tag.CodePage = codePage;
+        ID3v2Tag.CodePage = codePage;
+    }
+
     void Reset() noexcept;
     // True when the file was read through the analysis; callers look at the Found flags.
     bool Analyze(const std::string& FileName) noexcept;

@@ -21,8 +21,6 @@ inline constexpr const char* CodePageHelp =
 
 // A whole number from 1 to MostJobs, digits only.
 std::optional<unsigned> ParseJobs(std::string_view text);
-// "1250", "cp1250", "CP1250" or "windows-1250", for a code page the conversion knows.
-std::optional<unsigned> ParseCodePage(std::string_view text);
 
 // The settings that the command line sets for one run, over those of the settings file.
 struct TOptionOverrides {
@@ -31,13 +29,12 @@ struct TOptionOverrides {
     bool InPlace = false;               // --in-place given after any --target: TenSam
     std::optional<bool> Recursive;      // --recursive / --no-recursive: Podkatalogi
     bool AllVersions = false;           // --all-versions: WszystkieWersje
+    std::optional<unsigned> CodePage;   // --codepage: StronaKodowa
 };
 
-// Reads the overrides and applies --codepage at once (the readers convert 8-bit text by it);
-// false with a message on err when a value is refused.
+// Reads the overrides of the options the command takes (the others are never given); false with
+// a message on err when a value is refused.
 bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::ostream& err);
-// --codepage alone (probe).
-bool ReadCodePage(const TParsedLine& line, std::ostream& err);
 void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options);
 
 }  // namespace sonikor::cli

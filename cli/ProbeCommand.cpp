@@ -270,11 +270,15 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!line) {
         return status;
     }
-    if (!ReadCodePage(*line, err)) {
+    // The probe reads no settings file: its options over the defaults.
+    TOptionOverrides overrides;
+    if (!ReadOverrides(*line, overrides, err)) {
         return 2;
     }
+    TRenameOptions options;
+    ApplyOverrides(overrides, options);
     const bool json = line->Has("json");
-    const bool allVersions = line->Has("all-versions");
+    const bool allVersions = options.WszystkieWersje;
     const std::vector<std::string>& files = line->Operands;
     if (files.empty()) {
         err << Message("no FILE given") << "\n" << UsageLine(ProbeCommand) << "\n";
@@ -283,9 +287,11 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     TMPEGaudio audio;
     audio.ID3v2Tag.AllVersions = allVersions;
+    audio.SetCodePage(options.StronaKodowa);
     // A tag whose frames the option would read, read once more with it.
     TID3v2 withAllVersions;
     withAllVersions.AllVersions = true;
+    withAllVersions.CodePage = options.StronaKodowa;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool result = audio.Analyze(files[i]);
         const TID3v2& v2 = audio.ID3v2Tag;

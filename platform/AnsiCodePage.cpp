@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 // What is the same on every system: the code page of a locale, and when text is already UTF-8.
@@ -35,9 +34,6 @@ constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
     {"ja", 932},
     {"ko", 949},
 }};
-
-// The companion's choice for one run, read by every reader thread.
-std::atomic<unsigned> chosenCodePage{0};
 
 }  // namespace
 
@@ -97,8 +93,6 @@ unsigned AnsiCodePageForLocale(std::string_view locale)
     return DefaultCodePage;
 }
 
-void UseAnsiCodePage(unsigned codePage) noexcept { chosenCodePage.store(codePage, std::memory_order_relaxed); }
-
 bool IsAnsiCodePage(unsigned codePage) noexcept
 {
     return codePage == DefaultCodePage || codePage == 936 || codePage == 950 ||
@@ -106,13 +100,28 @@ bool IsAnsiCodePage(unsigned codePage) noexcept
                        [codePage](const LanguageCodePage& entry) { return entry.CodePage == codePage; });
 }
 
-std::string AnsiToSystemText(std::string_view bytes)
+std::optional<unsigned> ParseCodePage(std::string_view text)
+{
+    for (const std::string_view prefix : {"windows-", "cp"}) {
+        if (text.size() > prefix.size() && EqualsAsciiIgnoreCase(text.substr(0, prefix.size()), prefix)) {
+            text.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    // No code page has more than four digits.
+    const auto value = ShortDecimal(text, 4);
+    if (!value || !IsAnsiCodePage(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string AnsiToSystemText(std::string_view bytes, unsigned codePage)
 {
     if (IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
-    const unsigned chosen = chosenCodePage.load(std::memory_order_relaxed);
-    return ConvertCodePageToUtf8(bytes, chosen != 0 ? chosen : AnsiCodePage());
+    return ConvertCodePageToUtf8(bytes, codePage != 0 ? codePage : AnsiCodePage());
 }
 
 }  // namespace sonikor::platform

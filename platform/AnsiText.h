@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,14 +8,15 @@ namespace sonikor::platform {
 
 // 8-bit tag text was written in the ANSI code page of the tagging user's system. It becomes
 // system text (UTF-8): a value that is already valid UTF-8 stays as it is; any other is converted
-// from the code page of the user's locale. A byte that can't be converted becomes U+FFFD.
-std::string AnsiToSystemText(std::string_view bytes);
-// Makes AnsiToSystemText convert from codePage instead of the locale's code page, for the rest of
-// the run (the companion's --codepage); 0 returns to the locale's. Set it before the readers run.
-void UseAnsiCodePage(unsigned codePage) noexcept;
+// from codePage, or with 0 from the code page of the user's locale (AnsiCodePage). A byte that
+// can't be converted becomes U+FFFD. Each run passes the code page it reads in, so runs with
+// different ones may read side by side.
+std::string AnsiToSystemText(std::string_view bytes, unsigned codePage);
 // Whether codePage is one of the ANSI code pages the conversion knows: 874, 932, 936, 949, 950
 // and 1250 to 1258.
 bool IsAnsiCodePage(unsigned codePage) noexcept;
+// "1250", "cp1250", "CP1250" or "windows-1250", for a code page the conversion knows.
+std::optional<unsigned> ParseCodePage(std::string_view text);
 
 // The ANSI code page for a locale name such as "pl_PL.UTF-8", "sr_RS@latin" or "zh_TW".
 unsigned AnsiCodePageForLocale(std::string_view locale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sonikor::platform {
@@ -36,6 +37,23 @@ constexpr int HexDigit(char c) noexcept
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// The value of 1 to maxDigits decimal digits (at most 9) and nothing else, or nothing: a sign,
+// a blank or a longer number is refused, not cut off.
+constexpr std::optional<unsigned> ShortDecimal(std::string_view text, std::size_t maxDigits) noexcept
+{
+    if (text.empty() || text.size() > maxDigits) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
 }
 
 }  // namespace sonikor::platform

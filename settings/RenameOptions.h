@@ -4,8 +4,8 @@
 
 namespace sonikor {
 
-// The ten options of a rename run, with their defaults, and one that only the settings file and
-// the companion's command line set. The program holds exactly one current record (owned by the
+// The ten options of a rename run, with their defaults, and two that the options dialog doesn't
+// show, for the settings file and the companion's command line. The program holds exactly one current record (owned by the
 // options dialog); every operation gets it at the moment it needs it.
 struct TRenameOptions {
     std::string Klucz = "%1 - %2";  // rename key, placeholders %1..%7
@@ -21,6 +21,9 @@ struct TRenameOptions {
     // Tags of versions 4 and 2 give their frames' values too (otherwise only their defaults).
     // Read from the settings file, never written to it: the options dialog doesn't show it.
     bool WszystkieWersje = false;
+    // The code page of 8-bit tag text (874, 1250, ...; platform::AnsiToSystemText); 0: the
+    // locale's. Only the companion's --codepage sets it; the settings file has no key for it.
+    unsigned StronaKodowa = 0;
 
     bool operator==(const TRenameOptions&) const = default;
 };

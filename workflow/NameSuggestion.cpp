@@ -196,6 +196,7 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
         [&key, &options] {
             auto analyser = std::make_unique<TMPEGaudio>();
             analyser->ID3v2Tag.AllVersions = options.WszystkieWersje;
+            analyser->SetCodePage(options.StronaKodowa);
             return [&key, &options, analyser = std::move(analyser)](std::string&& path) -> std::optional<std::string> {
                 analyser->Analyze(path);
                 const auto values = ChooseValues(*analyser, options);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #ifndef _WIN32
@@ -213,9 +214,36 @@ TEST(ConvertCodePageToUtf8, AnUnknownCodePageIsReadAs1252)
 
 TEST(AnsiToSystemText, KeepsValidUtf8AndConvertsTheRest)
 {
-    EXPECT_EQ(AnsiToSystemText("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
-    EXPECT_EQ(AnsiToSystemText(std::string("a\0b", 3)), std::string("a\0b", 3));
-    EXPECT_EQ(AnsiToSystemText("Za\xBF\xF3\xB3\xE6"), ConvertCodePageToUtf8("Za\xBF\xF3\xB3\xE6", AnsiCodePage()));
+    EXPECT_EQ(AnsiToSystemText("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 0), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+    EXPECT_EQ(AnsiToSystemText(std::string("a\0b", 3), 0), std::string("a\0b", 3));
+    EXPECT_EQ(AnsiToSystemText("Za\xBF\xF3\xB3\xE6", 0), ConvertCodePageToUtf8("Za\xBF\xF3\xB3\xE6", AnsiCodePage()));
+}
+
+// One text read in two code pages, one after the other and back: each call converts from its own.
+TEST(AnsiToSystemText, ConvertsFromTheCodePageItIsGiven)
+{
+    const std::string bytes = "Za\xBF\xF3\xB3\xE6";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(AnsiToSystemText(bytes, 1250), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");  // Zażółć
+        EXPECT_EQ(AnsiToSystemText(bytes, 1251), "Za\xD1\x97\xD1\x83\xD1\x96\xD0\xB6");  // Zaїуіж
+        EXPECT_EQ(AnsiToSystemText(bytes, 932), ConvertCodePageToUtf8(bytes, 932));
+        EXPECT_EQ(AnsiToSystemText(bytes, 0), ConvertCodePageToUtf8(bytes, AnsiCodePage()));
+    }
+    EXPECT_EQ(AnsiToSystemText("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 1251), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+}
+
+TEST(ParseCodePage, TakesACodePageByNumberOrName)
+{
+    for (const std::string prefix : {"", "cp", "CP", "windows-", "Windows-"}) {
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(ParseCodePage(prefix + "1250"), 1250u);
+        EXPECT_EQ(ParseCodePage(prefix + "874"), 874u);
+    }
+    for (const char* refused : {"", "cp", "windows-", "0", "437", "65001", "01250", "+1250", " 1250", "1250 ",
+                                "cp 1250", "cp-1250", "win1250", "windows1250", "utf-8"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(ParseCodePage(refused), std::nullopt);
+    }
 }
 
 #ifndef _WIN32  // the code page comes from the locale variables on POSIX only (GetACP on Windows)
@@ -260,13 +288,13 @@ TEST(AnsiToSystemTextDeathTest, ConvertsFromTheCodePageOfTheUsersLocale)
     EXPECT_EXIT(
         {
             ::setenv("LC_ALL", "pl_PL.UTF-8", 1);
-            std::exit(AnsiToSystemText("\xB9\xE6") == "\xC4\x85\xC4\x87" ? 0 : 1);  // ąć
+            std::exit(AnsiToSystemText("\xB9\xE6", 0) == "\xC4\x85\xC4\x87" ? 0 : 1);  // ąć
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
             ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
-            std::exit(AnsiToSystemText("\xC0") == "\xD0\x90" ? 0 : 1);  // А
+            std::exit(AnsiToSystemText("\xC0", 0) == "\xD0\x90" ? 0 : 1);  // А
         },
         testing::ExitedWithCode(0), "");
 }

@@ -100,7 +100,7 @@ TEST(ID3v1Decode, TrimsOnlyTheEndOfText)
         SCOPED_TRACE(c.Name);
         Id3v1Fields fields;
         fields.Title = c.Bytes;
-        EXPECT_EQ(Decode(Id3v1Block(fields)).Title, platform::AnsiToSystemText(c.Raw));
+        EXPECT_EQ(Decode(Id3v1Block(fields)).Title, platform::AnsiToSystemText(c.Raw, 0));
     }
 }
 
@@ -150,9 +150,34 @@ TEST(ID3v1Decode, Makes8BitTextUtf8)
     fields.Title = "Za\xBF\xF3\xB3\xE6";          // 8-bit
     fields.Artist = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";  // already UTF-8
     const TID3v1 tag = Decode(Id3v1Block(fields));
-    EXPECT_EQ(tag.Title, platform::AnsiToSystemText("Za\xBF\xF3\xB3\xE6"));
+    EXPECT_EQ(tag.Title, platform::AnsiToSystemText("Za\xBF\xF3\xB3\xE6", 0));
     EXPECT_TRUE(platform::IsValidUtf8(tag.Title));
     EXPECT_EQ(tag.Artist, "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+}
+
+// Every text field in the code page the tag is given, one block after another; a reset keeps it.
+TEST(ID3v1Decode, ReadsItsTextInTheTagsCodePage)
+{
+    const std::string zazolc1250 = "Za\xBF\xF3\xB3\xE6";
+    Id3v1Fields fields{zazolc1250, zazolc1250, zazolc1250, "1999", zazolc1250};
+    const std::string block = Id3v1Block(fields);
+    std::array<std::uint8_t, ID3v1BlockSize> bytes{};
+    std::copy_n(block.begin(), bytes.size(), reinterpret_cast<char*>(bytes.data()));
+    const std::string zazolc = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";
+    const std::string zaiuizh = "Za\xD1\x97\xD1\x83\xD1\x96\xD0\xB6";  // "Zaїуіж": the same bytes in 1251
+    TID3v1 tag;
+    for (const auto& [codePage, text] : {std::pair{1250u, zazolc}, std::pair{1251u, zaiuizh}, std::pair{1250u, zazolc}}) {
+        SCOPED_TRACE(codePage);
+        tag.CodePage = codePage;
+        tag.Reset();
+        DecodeID3v1Block(bytes, tag);
+        EXPECT_EQ(tag.CodePage, codePage);
+        EXPECT_EQ(tag.Title, text);
+        EXPECT_EQ(tag.Artist, text);
+        EXPECT_EQ(tag.Album, text);
+        EXPECT_EQ(tag.Year, "1999");
+        EXPECT_EQ(tag.Comment, text);
+    }
 }
 
 #ifndef _WIN32  // the code page comes from the locale variables on POSIX only (GetACP on Windows)

@@ -177,7 +177,7 @@ TEST(FrameValueRules, TextIsTrimmedAndTwoByteTextDecoded)
         {"8-bit", Zero + "Title", "Title"},
         {"8-bit, padded", Zero + "  Title \x01", "Title"},
         {"a zero byte inside stays", Zero + "Ti" + Zero + "tle", "Ti" + Zero + "tle"},
-        {"8-bit in the user's code page", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250)},
+        {"8-bit in the user's code page", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250, 0)},
         {"UTF-8 stays", "\x03" + Zazolc, Zazolc},
         {"UTF-16, little-endian mark", "\x01" + LeMark + test::Utf16Le(Zazolc) + Utf16Zero, Zazolc},
         {"UTF-16, big-endian mark", "\x01" + BeMark + test::Utf16Be(Zazolc), Zazolc},
@@ -208,7 +208,7 @@ TEST(FrameValueRules, CommentKeepsItsDescriptionBeforeAZeroByte)
         {"empty description", Zero + "eng" + Zero + "The text", "The text"},
         {"with description", Zero + "eng" + "Desc" + Zero + "The text", "Desc" + Zero + "The text"},
         {"8-bit text in the user's code page", Zero + "pol" + Zero + Zazolc1250,
-         platform::AnsiToSystemText(Zazolc1250)},
+         platform::AnsiToSystemText(Zazolc1250, 0)},
         {"UTF-16, each part with its mark", "\x01" "eng" + LeMark + test::Utf16Le("Desc") + Utf16Zero + BeMark +
                                                 test::Utf16Be(Zazolc) + Utf16Zero,
          "Desc" + Zero + Zazolc},
@@ -278,6 +278,27 @@ TEST_F(ID3v2ReadTag, ReadsTwoByteTextFrames)
     EXPECT_EQ(tag.Title, Zazolc);
     EXPECT_EQ(tag.Artist, "Art\xC4\x99");
     EXPECT_EQ(tag.Comment, "Tekst");
+}
+
+// Every 8-bit value in the code page the reader is given, one read after another; a reset
+// keeps it. UTF-16 and UTF-8 text is the same in every code page.
+TEST_F(ID3v2ReadTag, ReadsEightBitTextInItsCodePage)
+{
+    const std::string zaiuizh = "Za\xD1\x97\xD1\x83\xD1\x96\xD0\xB6";  // "Zaїуіж": Zazolc1250 read in 1251
+    const std::string frames = Frame("TIT2", Zero + Zazolc1250) + Frame("TPE1", Zero + Zazolc1250) +
+                               Frame("TALB", Zero + Zazolc1250) + Frame("TCON", Zero + "(17)" + Zazolc1250) +
+                               Frame("COMM", Zero + "pol" + Zero + Zazolc1250) +
+                               Frame("TYER", "\x01" + LeMark + test::Utf16Le(Zazolc) + Utf16Zero);
+    test::WriteFile(path, Tag3(frames));
+    TID3v2 tag;
+    for (const auto& [codePage, text] : {std::pair{1250u, Zazolc}, std::pair{1251u, zaiuizh}, std::pair{1250u, Zazolc}}) {
+        SCOPED_TRACE(codePage);
+        tag.CodePage = codePage;
+        ASSERT_TRUE(tag.ReadTag(path));
+        ExpectValues(tag, {text, text, text, 0, Zazolc, text, text});
+        tag.Reset();
+        EXPECT_EQ(tag.CodePage, codePage);
+    }
 }
 
 TEST_F(ID3v2ReadTag, OtherMajorVersionsAreFoundButNotRead)
@@ -515,7 +536,7 @@ TEST(FrameValueRules, Version4NamesTwoMoreEncodings)
         {"UTF-16 big-endian, ends at the zero unit", "\x02" + test::Utf16Be("Ab") + Utf16Zero + test::Utf16Be("Cd"), "", "Ab"},
         {"UTF-8", "\x03" + Zazolc, Zazolc, Zazolc},
         {"UTF-8 with a stray byte", "\x03" "A\xFF" "b", "", "A\xEF\xBF\xBD" "b"},
-        {"8-bit", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250), platform::AnsiToSystemText(Zazolc1250)},
+        {"8-bit", Zero + Zazolc1250, platform::AnsiToSystemText(Zazolc1250, 0), platform::AnsiToSystemText(Zazolc1250, 0)},
         {"UTF-16 with a mark", "\x01" + LeMark + test::Utf16Le(Zazolc), Zazolc, Zazolc},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "platform/AnsiText.h"
+#include "tests/audio/AudioBytes.h"
+#include "tests/support/TempDir.h"
+
+namespace sonikor::cli {
+namespace {
+
+struct CommandRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+CommandRun Command(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
+            const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    CommandRun run;
+    run.Status = command(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+}
+
+const std::string Zazolc1250 = "Za\xBF\xF3\xB3\xE6";
+const std::string Zazolc = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";   // the bytes read in 1250
+const std::string Zaiuizh = "Za\xD1\x97\xD1\x83\xD1\x96\xD0\xB6";  // "Zaїуіж": read in 1251
+
+// An MP3 file whose ID3v1 title is 8-bit text.
+class CodePageOption : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::WriteFile(song, test::MpegFrames(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size, 4) +
+                                  test::Id3v1Block({Zazolc1250, "Band", "", "", "", 0, 0, 255}));
+        test::WriteFile(ini, "[Opcje]\nKlucz=%2\n");
+    }
+
+    test::TempDir dir;
+    const std::string song = dir / "song.mp3";
+    const std::string ini = dir / "Sonikor.ini";
+    // Without --codepage: the locale's code page, whatever an earlier run in the process named
+    // (which is never both 1250 and 1251).
+    const std::string localeText = platform::AnsiToSystemText(Zazolc1250, 0);
+};
+
+TEST_F(CodePageOption, ProbeReadsInTheCodePageOfEachRun)
+{
+    const struct {
+        std::vector<std::string> Flags;
+        std::string Title;
+    } cases[] = {
+        {{"--codepage", "1251"}, Zaiuizh},
+        {{}, localeText},
+        {{"--codepage=cp1250"}, Zazolc},
+        {{}, localeText},
+        {{"--json", "--codepage", "windows-1251"}, Zaiuizh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Flags));
+        std::vector<std::string> args = c.Flags;
+        args.push_back(song);
+        const CommandRun run = Command(RunProbe, args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(run.Out.find(": \"" + c.Title + "\""), std::string::npos) << run.Out;  // the summary and JSON alike
+    }
+}
+
+TEST_F(CodePageOption, SuggestAndRenameReadInTheCodePageOfEachRun)
+{
+    const struct {
+        std::vector<std::string> Flags;
+        std::string Name;
+    } cases[] = {
+        {{"--codepage", "1251"}, Zaiuizh},
+        {{}, localeText},
+        {{"--codepage", "CP1250"}, Zazolc},
+        {{}, localeText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Flags));
+        std::vector<std::string> args = {"--settings", ini};
+        args.insert(args.end(), c.Flags.begin(), c.Flags.end());
+        args.push_back(song);
+        const CommandRun run = Command(RunSuggest, args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "song -> " + c.Name + "\n");
+    }
+
+    const CommandRun renamed = Command(RunRename, {"--settings", ini, "--codepage", "1251", song});
+    EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+    EXPECT_TRUE(test::Exists(dir / (Zaiuizh + ".mp3")));
+    EXPECT_FALSE(test::Exists(song));
+}
+
+// A code page the conversion doesn't know is refused before anything is read or moved.
+TEST_F(CodePageOption, EachCommandRefusesAnUnknownCodePage)
+{
+    for (const auto command : {RunProbe, RunSuggest, RunRename}) {
+        for (const char* value : {"utf-9", "65001", ""}) {
+            SCOPED_TRACE(value);
+            const CommandRun run = Command(command, {"--codepage", value, song});
+            EXPECT_EQ(run.Status, 2);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, std::string("sonikor-cli: --codepage takes a code page such as 1250 (874, 932, 936, 949, "
+                                           "950, 1250 to 1258), not '") +
+                                   value + "'\n");
+        }
+    }
+    EXPECT_TRUE(test::Exists(song));
+}
+
+}  // namespace
+}  // namespace sonikor::cli
