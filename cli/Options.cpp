@@ -30,7 +30,7 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
     if (const auto text = line.Value("codepage")) {
         overrides.CodePage = platform::ParseCodePage(*text);
         if (!overrides.CodePage) {
-            err << Message("--codepage takes a code page such as 1250 (874, 932, 936, 949, 950, 1250 to 1258), not '" +
+            err << Message(std::string("--codepage takes a code page such as 1250 (") + CodePageList + "), not '" +
                            *text + "'")
                 << "\n";
             return false;

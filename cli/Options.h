@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/CodePageTexts.h"
 #include "cli/CommandLine.h"
 #include "settings/RenameOptions.h"
 
@@ -16,8 +17,6 @@ inline constexpr int StatusRowsStayed = 1;
 inline constexpr int StatusRefused = 2;
 
 inline constexpr unsigned MostJobs = 1024;
-inline constexpr const char* CodePageHelp =
-    "the code page of 8-bit tag text: 874, 932, 936,\n949, 950 or 1250 to 1258 (default: the locale's)";
 
 // A whole number from 1 to MostJobs, digits only.
 std::optional<unsigned> ParseJobs(std::string_view text);

@@ -1,5 +1,6 @@
 #include "platform/AnsiText.h"
 #include "platform/Ascii.h"
+#include "platform/KnownCodePages.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ constexpr std::array<LanguageCodePage, 31> LanguageCodePages{{
     {"ja", 932},
     {"ko", 949},
 }};
+
+constexpr bool IsKnown(unsigned codePage) noexcept
+{
+    return std::find(KnownCodePages.begin(), KnownCodePages.end(), codePage) != KnownCodePages.end();
+}
+
+// A locale never leads to a code page that the conversion refuses when it is named.
+static_assert(IsKnown(DefaultCodePage) && IsKnown(936) && IsKnown(950) &&
+              std::all_of(LanguageCodePages.begin(), LanguageCodePages.end(),
+                          [](const LanguageCodePage& entry) { return IsKnown(entry.CodePage); }));
 
 }  // namespace
 
@@ -93,12 +104,7 @@ unsigned AnsiCodePageForLocale(std::string_view locale)
     return DefaultCodePage;
 }
 
-bool IsAnsiCodePage(unsigned codePage) noexcept
-{
-    return codePage == DefaultCodePage || codePage == 936 || codePage == 950 ||
-           std::any_of(LanguageCodePages.begin(), LanguageCodePages.end(),
-                       [codePage](const LanguageCodePage& entry) { return entry.CodePage == codePage; });
-}
+bool IsAnsiCodePage(unsigned codePage) noexcept { return IsKnown(codePage); }
 
 std::optional<unsigned> ParseCodePage(std::string_view text)
 {
@@ -110,7 +116,7 @@ std::optional<unsigned> ParseCodePage(std::string_view text)
     }
     // No code page has more than four digits.
     const auto value = ShortDecimal(text, 4);
-    if (!value || !IsAnsiCodePage(*value)) {
+    if (!value || !IsKnown(*value)) {
         return std::nullopt;
     }
     return value;

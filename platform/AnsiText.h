@@ -12,8 +12,8 @@ namespace sonikor::platform {
 // can't be converted becomes U+FFFD. Each run passes the code page it reads in, so runs with
 // different ones may read side by side.
 std::string AnsiToSystemText(std::string_view bytes, unsigned codePage);
-// Whether codePage is one of the ANSI code pages the conversion knows: 874, 932, 936, 949, 950
-// and 1250 to 1258.
+// Whether codePage is one of the ANSI code pages the conversion knows (cmake/CodePages.cmake
+// lists them).
 bool IsAnsiCodePage(unsigned codePage) noexcept;
 // "1250", "cp1250", "CP1250" or "windows-1250", for a code page the conversion knows.
 std::optional<unsigned> ParseCodePage(std::string_view text);

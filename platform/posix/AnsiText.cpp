@@ -7,36 +7,22 @@
 #include <cstdlib>
 #include <iconv.h>
 #include <memory>
+#include <string>
 
 namespace sonikor::platform {
 namespace {
 
-struct CodePageName {
-    unsigned CodePage;
-    const char* IconvName;  // as glibc's iconv knows it
-};
-
-constexpr std::array<CodePageName, 14> CodePageNames{{
-    {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"},
-    {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {874, "CP874"},
-    {932, "CP932"}, {936, "CP936"}, {949, "CP949"}, {950, "CP950"},
-}};
-
 constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
-const char* IconvName(unsigned codePage)
+// glibc's iconv knows each ANSI code page as "CP" and its number.
+std::string IconvName(unsigned codePage)
 {
-    for (const CodePageName& entry : CodePageNames) {
-        if (entry.CodePage == codePage) {
-            return entry.IconvName;
-        }
-    }
-    return "CP1252";
+    return "CP" + std::to_string(IsAnsiCodePage(codePage) ? codePage : 1252);
 }
 
 class Iconv {
 public:
-    explicit Iconv(const char* from) noexcept : handle(::iconv_open("UTF-8", from)) {}
+    explicit Iconv(const std::string& from) noexcept : handle(::iconv_open("UTF-8", from.c_str())) {}
     ~Iconv()
     {
         if (IsOpen()) {

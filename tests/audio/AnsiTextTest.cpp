@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 #ifndef _WIN32
 #include <iconv.h>
 #endif
@@ -232,12 +233,27 @@ TEST(AnsiToSystemText, ConvertsFromTheCodePageItIsGiven)
     EXPECT_EQ(AnsiToSystemText("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", 1251), "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
 }
 
-TEST(ParseCodePage, TakesACodePageByNumberOrName)
+// The build's list of code pages (cmake/CodePages.cmake), as CMake hands it to this test.
+const std::vector<unsigned> ListedCodePages{SONIKOR_CODE_PAGES};
+
+TEST(IsAnsiCodePage, KnowsTheListedCodePagesAndNoOther)
 {
-    for (const std::string prefix : {"", "cp", "CP", "windows-", "Windows-"}) {
-        SCOPED_TRACE(prefix);
-        EXPECT_EQ(ParseCodePage(prefix + "1250"), 1250u);
-        EXPECT_EQ(ParseCodePage(prefix + "874"), 874u);
+    std::vector<unsigned> known;
+    for (unsigned codePage = 0; codePage <= 0xFFFF; ++codePage) {
+        if (IsAnsiCodePage(codePage)) {
+            known.push_back(codePage);
+        }
+    }
+    EXPECT_EQ(known, ListedCodePages);
+}
+
+TEST(ParseCodePage, TakesEachListedCodePageByNumberOrName)
+{
+    for (const unsigned codePage : ListedCodePages) {
+        for (const std::string prefix : {"", "cp", "CP", "windows-", "Windows-"}) {
+            SCOPED_TRACE(prefix + std::to_string(codePage));
+            EXPECT_EQ(ParseCodePage(prefix + std::to_string(codePage)), codePage);
+        }
     }
     for (const char* refused : {"", "cp", "windows-", "0", "437", "65001", "01250", "+1250", " 1250", "1250 ",
                                 "cp 1250", "cp-1250", "win1250", "windows1250", "utf-8"}) {

@@ -2,8 +2,10 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/CodePageTexts.h"
 #include "cli/Commands.h"
 #include "platform/AnsiText.h"
 #include "tests/audio/AudioBytes.h"
@@ -110,12 +112,72 @@ TEST_F(CodePageOption, EachCommandRefusesAnUnknownCodePage)
             const CommandRun run = Command(command, {"--codepage", value, song});
             EXPECT_EQ(run.Status, 2);
             EXPECT_EQ(run.Out, "");
-            EXPECT_EQ(run.Err, std::string("sonikor-cli: --codepage takes a code page such as 1250 (874, 932, 936, 949, "
-                                           "950, 1250 to 1258), not '") +
-                                   value + "'\n");
+            EXPECT_EQ(run.Err, std::string("sonikor-cli: --codepage takes a code page such as 1250 (") + CodePageList +
+                                   "), not '" + value + "'\n");
         }
     }
     EXPECT_TRUE(test::Exists(song));
+}
+
+// The build's list of code pages (cmake/CodePages.cmake), as CMake hands it to this test.
+const std::vector<unsigned> ListedCodePages{SONIKOR_CODE_PAGES};
+
+// The numbers that words such as "874, 932 or 1250 to 1258" name.
+std::vector<unsigned> NamedCodePages(std::string words)
+{
+    for (const std::string joiner : {" or ", " and "}) {
+        if (const std::size_t at = words.rfind(joiner); at != std::string::npos) {
+            words.replace(at, joiner.size(), ", ");
+        }
+    }
+    std::vector<unsigned> pages;
+    std::istringstream parts(words);
+    for (std::string part; std::getline(parts, part, ',');) {
+        unsigned first = 0;
+        unsigned last = 0;
+        std::string to;
+        std::istringstream range(part);
+        range >> first;
+        if (!(range >> to >> last)) {
+            last = first;
+        }
+        for (unsigned page = first; page <= last && page != 0; ++page) {
+            pages.push_back(page);
+        }
+    }
+    return pages;
+}
+
+// The words between before and after in text, lines joined by single blanks.
+std::string Between(const std::string& text, std::string_view before, std::string_view after)
+{
+    const std::size_t start = text.find(before);
+    const std::size_t end = start == std::string::npos ? start : text.find(after, start);
+    if (end == std::string::npos) {
+        ADD_FAILURE() << "no \"" << before << "...\" in " << text;
+        return {};
+    }
+    std::istringstream lines(text.substr(start + before.size(), end - start - before.size()));
+    std::string joined;
+    for (std::string word; lines >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+TEST(CodePageTexts, NameEveryListedCodePage)
+{
+    EXPECT_EQ(NamedCodePages(CodePageList), ListedCodePages);
+    for (const auto command : {RunProbe, RunSuggest, RunRename}) {
+        const CommandRun help = Command(command, {"--help"});
+        EXPECT_EQ(NamedCodePages(Between(help.Out, "the code page of 8-bit tag text: ", " (default: the locale's)")),
+                  ListedCodePages)
+            << help.Out;
+    }
+#ifdef SONIKOR_MAN_PAGE_SOURCE
+    const std::string page = test::ReadFile(SONIKOR_MAN_PAGE_SOURCE);
+    EXPECT_EQ(NamedCodePages(Between(page, "Known: ", ". Without")), ListedCodePages);
+#endif
 }
 
 }  // namespace

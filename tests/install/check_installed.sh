@@ -75,7 +75,7 @@ package=$(head -1 "$source/debian/changelog" | sed -n 's/^sonikor (\([^-]*\)-.*/
 help=$("$cli" --help && for command in probe suggest rename undo runs; do "$cli" "$command" --help; done) ||
   fail "sonikor-cli COMMAND --help"
 for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
-  grep -q -- "*$option*" "$source/packaging/man/sonikor-cli.1.scd" || fail "the manual page lacks $option"
+  grep -q -- "*$option*" "$source/packaging/man/sonikor-cli.1.scd.in" || fail "the manual page lacks $option"
   grep -q -- "$option" "$tree/share/bash-completion/completions/sonikor-cli" || fail "the completion lacks $option"
 done
 

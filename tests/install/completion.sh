@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The completion of sonikor-cli as bash offers it: commands, each command's options, and MP3
 # files (in any letter case) and folders as paths.
-#   completion.sh COMPLETION_FILE
+#   completion.sh COMPLETION_FILE CODE_PAGE...
+# The CODE_PAGEs are the build's list of known code pages, which --codepage must offer.
 set -uo pipefail
 
 if [[ ! -r /usr/share/bash-completion/bash_completion ]]; then
@@ -10,6 +11,9 @@ if [[ ! -r /usr/share/bash-completion/bash_completion ]]; then
 fi
 source /usr/share/bash-completion/bash_completion
 source "$1"
+shift
+# The sorted code pages of the list that begin with a prefix.
+code_pages() { printf '%s\n' "${@:2}" | grep "^$1" | sort | tr '\n' ' '; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,7 +57,8 @@ check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
 check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " suggest --settings ""
 check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " rename --files-from ""
 check "Album " rename --target ""
-check "1250 1251 1252 1253 1254 1255 1256 1257 1258 " suggest --codepage 125
+check "$(code_pages "" "$@")" probe --codepage ""
+check "$(code_pages 125 "$@")" suggest --codepage 125
 check " " suggest --key ""
 check " " suggest -- --
 check " " unknown ""
