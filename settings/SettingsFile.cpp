@@ -2,9 +2,11 @@
 
 #include <array>
 #include <new>
+#include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolders.h"
@@ -15,18 +17,22 @@ namespace {
 
 constexpr const char* SettingsFileName = "Sonikor.ini";
 constexpr std::string_view OptionsSection = "Opcje";
-// Read with the ten options but not one of them: a save leaves its line as the user wrote it.
-constexpr std::string_view AllVersionsKey = "WszystkieWersje";
 constexpr std::string_view GeometrySection = "GlowneOkno";
 
+// Whether a save writes a key of section Opcje. A key that the options dialog doesn't show is
+// read with the ten options but never written: a save leaves its line as the user wrote it.
+enum class Saved { Always, Never };
+
 // The keys of section Opcje in the order they are read and written; a key's default is its
-// field's value in a default-constructed record.
+// field's value in a default-constructed record. An unsigned field is a code page, read as
+// --codepage takes one (platform::ParseCodePage).
 struct OptionKey {
     std::string_view Key;
-    std::variant<std::string TRenameOptions::*, bool TRenameOptions::*> Field;
+    std::variant<std::string TRenameOptions::*, bool TRenameOptions::*, unsigned TRenameOptions::*> Field;
+    Saved Written = Saved::Always;
 };
 
-constexpr std::array<OptionKey, 10> OptionKeys = {{
+constexpr std::array<OptionKey, 11> OptionKeys = {{
     {"Klucz", &TRenameOptions::Klucz},
     {"Katalog", &TRenameOptions::Katalog},
     {"Artysta", &TRenameOptions::Artysta},
@@ -37,7 +43,26 @@ constexpr std::array<OptionKey, 10> OptionKeys = {{
     {"Gatunek", &TRenameOptions::Gatunek},
     {"Podkatalogi", &TRenameOptions::Podkatalogi},
     {"TenSam", &TRenameOptions::TenSam},
+    {"WszystkieWersje", &TRenameOptions::WszystkieWersje, Saved::Never},
 }};
+
+// A key's value as read, or the default when the file lacks it or holds no value of its kind.
+std::string ReadValue(const TIniFile& ini, std::string_view key, const std::string& fallback)
+{
+    return ini.ReadString(OptionsSection, key, fallback);
+}
+bool ReadValue(const TIniFile& ini, std::string_view key, bool fallback)
+{
+    return ini.ReadBool(OptionsSection, key, fallback);
+}
+unsigned ReadValue(const TIniFile& ini, std::string_view key, unsigned fallback)
+{
+    return platform::ParseCodePage(ini.ReadString(OptionsSection, key, "")).value_or(fallback);
+}
+
+std::string ValueText(const std::string& value) { return value; }
+std::string ValueText(bool value) { return TIniFile::BoolText(value); }
+std::string ValueText(unsigned codePage) { return std::to_string(codePage); }
 
 // The keys of section GlowneOkno in their order. A missing key takes its field's value at that
 // moment: X2 and Y2 are first set from the X1 and Y1 just read plus Extra.
@@ -121,14 +146,8 @@ void LoadOptions(const std::string& iniPath, TRenameOptions& options)
     const TIniFile ini(iniPath);
     const TRenameOptions defaults;
     for (const OptionKey& entry : OptionKeys) {
-        if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
-            options.*(*text) = ini.ReadString(OptionsSection, entry.Key, defaults.*(*text));
-        } else {
-            const auto flag = std::get<bool TRenameOptions::*>(entry.Field);
-            options.*flag = ini.ReadBool(OptionsSection, entry.Key, defaults.*flag);
-        }
+        std::visit([&](auto field) { options.*field = ReadValue(ini, entry.Key, defaults.*field); }, entry.Field);
     }
-    options.WszystkieWersje = ini.ReadBool(OptionsSection, AllVersionsKey, defaults.WszystkieWersje);
 }
 
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
@@ -136,10 +155,8 @@ void SaveOptions(const std::string& iniPath, const TRenameOptions& options)
     CreateUserSettingsFolder(iniPath);
     std::vector<TIniFile::TKeyValue> values;
     for (const OptionKey& entry : OptionKeys) {
-        if (const auto* text = std::get_if<std::string TRenameOptions::*>(&entry.Field)) {
-            values.push_back({entry.Key, options.*(*text)});
-        } else {
-            values.push_back({entry.Key, TIniFile::BoolText(options.*std::get<bool TRenameOptions::*>(entry.Field))});
+        if (entry.Written == Saved::Always) {
+            std::visit([&](auto field) { values.push_back({entry.Key, ValueText(options.*field)}); }, entry.Field);
         }
     }
     WriteSection(iniPath, OptionsSection, values);
