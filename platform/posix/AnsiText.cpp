@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iconv.h>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace sonikor::platform {
@@ -20,12 +21,23 @@ std::string IconvName(unsigned codePage)
     return "CP" + std::to_string(IsAnsiCodePage(codePage) ? codePage : 1252);
 }
 
+// Opening and closing a converter loads and unloads glibc's module of its code page under the
+// loader's own lock, which the thread sanitizer doesn't see: with runs in two code pages at once it
+// takes one thread's unload for a race with another's load. Every thread opens and closes its
+// converters under this lock too (once a thread and code page, never for a value).
+std::mutex converterLock;
+
 class Iconv {
 public:
-    explicit Iconv(const std::string& from) noexcept : handle(::iconv_open("UTF-8", from.c_str())) {}
+    explicit Iconv(const std::string& from) noexcept
+    {
+        const std::lock_guard lock(converterLock);
+        handle = ::iconv_open("UTF-8", from.c_str());
+    }
     ~Iconv()
     {
         if (IsOpen()) {
+            const std::lock_guard lock(converterLock);
             ::iconv_close(handle);
         }
     }
@@ -36,7 +48,7 @@ public:
     iconv_t Handle() const noexcept { return handle; }
 
 private:
-    iconv_t handle;
+    iconv_t handle = reinterpret_cast<iconv_t>(-1);
 };
 
 // Opening a converter costs more than converting a tag's few bytes: each thread keeps the last
