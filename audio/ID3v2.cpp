@@ -10,7 +10,7 @@
 
 namespace sonikor {
 
-const std::array<std::array<char, 4>, FrameIdCount> FrameIds{{
+const std::array<TFrameId, FrameIdCount> FrameIds{{
     {'T', 'I', 'T', '2'},
     {'T', 'P', 'E', '1'},
     {'T', 'A', 'L', 'B'},
@@ -21,9 +21,6 @@ const std::array<std::array<char, 4>, FrameIdCount> FrameIds{{
 }};
 
 namespace {
-
-// Positions in FrameIds and TagInfo::FrameValues.
-enum FrameIndex : std::size_t { TitleFrame, ArtistFrame, AlbumFrame, TrackFrame, YearFrame, GenreFrame, CommentFrame };
 
 constexpr std::uint8_t Utf16Encoding = 1;
 constexpr std::uint8_t Utf16BigEndianEncoding = 2;  // version 4
@@ -45,10 +42,11 @@ constexpr std::uint8_t DataLengthIndicator = 0x01;
 
 // Version 2 frames: a three-letter identifier and a 24-bit big-endian data size.
 constexpr std::size_t Version2FrameHeaderSize = 6;
-constexpr std::array<std::array<char, 3>, FrameIdCount> Version2FrameIds{{
+constexpr std::size_t Version2FrameIdSize = 3;
+constexpr std::array<TFrameId, FrameIdCount> Version2FrameIds{{
     {'T', 'T', '2'}, {'T', 'P', '1'}, {'T', 'A', 'L'}, {'T', 'R', 'K'}, {'T', 'Y', 'E'}, {'T', 'C', 'O'}, {'C', 'O', 'M'},
 }};
-constexpr std::array<char, 4> RecordingTimeId{'T', 'D', 'R', 'C'};
+constexpr TFrameId RecordingTimeId{'T', 'D', 'R', 'C'};
 constexpr std::size_t YearCharacters = 4;
 
 // Reads the tag through the analysed file.
@@ -373,7 +371,7 @@ private:
 std::size_t Version2FrameIdIndex(ByteSpan id) noexcept
 {
     for (std::size_t i = 0; i < Version2FrameIds.size(); ++i) {
-        if (std::memcmp(id.data(), Version2FrameIds[i].data(), 3) == 0) {
+        if (std::memcmp(id.data(), Version2FrameIds[i].data(), Version2FrameIdSize) == 0) {
             return i;
         }
     }
@@ -396,7 +394,8 @@ void WalkVersion2Frames(Source& source, std::int64_t tagEnd, TagInfo& tag)
         if (dataStart + dataSize > tagEnd) {
             return;
         }
-        if (const std::size_t index = Version2FrameIdIndex(ByteSpan(header).first(3)); index < FrameIdCount) {
+        const std::size_t index = Version2FrameIdIndex(ByteSpan(header).first(Version2FrameIdSize));
+        if (index < FrameIdCount) {
             const std::size_t count = std::min<std::size_t>(dataSize, FrameValueMaxRead);
             if (!ReadAt(source, dataStart, value.data(), count)) {
                 return;  // an unsynchronised tag restores to fewer bytes than it claims
@@ -684,6 +683,8 @@ void TID3v2::Reset() noexcept
     Year.clear();
     Genre.clear();
     Comment.clear();
+    Frames = TFramesRead::Read;
+    ValueFrames = {};
 }
 
 bool TID3v2::ReadTag(const std::string& FileName) noexcept
@@ -701,10 +702,19 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     TagSize = ComputeTagSize(tag);
     // Other major versions lay their frames out differently: recognised, and read only on request.
     const bool readsFrames = Version == 3 || (AllVersions && ReadOnRequest(Version));
-    if (!readsFrames || TagSize == 0) {
+    if (!readsFrames) {
+        Frames = ReadOnRequest(Version) && TagSize > 0 ? TFramesRead::NotRequested : TFramesRead::VersionNotRead;
+        return true;
+    }
+    if (TagSize == 0) {
+        Frames = TFramesRead::TagLargerThanFile;
         return true;
     }
     ReadFrames(FileName, tag);
+    const std::array<TFrameId, FrameIdCount>& ids = Version == 2 ? Version2FrameIds : FrameIds;
+    for (std::size_t i = 0; i < FrameIdCount; ++i) {
+        ValueFrames[i] = {ids[i], !tag.FrameValues[i].empty()};
+    }
     const TextEncodings encodings = Version == 4 ? TextEncodings::Version4 : TextEncodings::Version3;
     try {
         std::string title = FrameText(tag.FrameValues[TitleFrame], encodings, CodePage);
@@ -716,6 +726,7 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
             // A recording time begins with the year: "2020-05-01".
             const std::string recorded = FrameText(tag.RecordingTime, encodings, CodePage);
             year = FirstCharacters(recorded, YearCharacters);
+            ValueFrames[YearFrame] = {RecordingTimeId, true};
         }
         std::string genre = FrameGenre(tag.FrameValues[GenreFrame], encodings, CodePage);
         std::string comment = FrameComment(tag.FrameValues[CommentFrame], encodings, CodePage);

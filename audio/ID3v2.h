@@ -11,8 +11,12 @@
 namespace sonikor {
 
 inline constexpr std::size_t FrameIdCount = 7;
+// A frame identifier: four letters, or a version 2 tag's three and a zero byte.
+using TFrameId = std::array<char, 4>;
 // The kept frames, in the order of TagInfo::FrameValues: TIT2, TPE1, TALB, TRCK, TYER, TCON, COMM.
-extern const std::array<std::array<char, 4>, FrameIdCount> FrameIds;
+extern const std::array<TFrameId, FrameIdCount> FrameIds;
+// Positions in FrameIds, TagInfo::FrameValues and TID3v2::ValueFrames.
+enum FrameIndex : std::size_t { TitleFrame, ArtistFrame, AlbumFrame, TrackFrame, YearFrame, GenreFrame, CommentFrame };
 
 inline constexpr std::size_t TagHeaderSize = 10;
 inline constexpr std::size_t FrameHeaderSize = 10;
@@ -84,6 +88,21 @@ bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;
 // versions 4 and 2.
 constexpr bool ReadOnRequest(std::uint8_t version) noexcept { return version == 4 || version == 2; }
 
+// Whether the frames of a found tag were read, and if not, why: what the reader decided, kept
+// so that an explanation of the values never decides it again.
+enum class TFramesRead : std::uint8_t {
+    Read,
+    NotRequested,       // version 4 or 2 without AllVersions; with it they would be read
+    VersionNotRead,     // a version whose frames are not read (nor would be with AllVersions)
+    TagLargerThanFile,  // the header claims more bytes than the file has
+};
+
+// The frame that gave a value, or the one the reader looked for when Present is false.
+struct TFrameOrigin {
+    TFrameId Id{};
+    bool Present = false;
+};
+
 // The ID3v2 tag at the start of a file; frames are read from version 3 tags, and from version 4
 // and 2 tags when AllVersions is set.
 class TID3v2 {
@@ -106,6 +125,10 @@ public:
     std::string Year;
     std::string Genre;
     std::string Comment;
+    // Of a found tag: whether its frames were read, and the frame of each value (in FrameIds
+    // order; the year's is "TDRC" where a version 4 tag's recording time gave it).
+    TFramesRead Frames = TFramesRead::Read;
+    std::array<TFrameOrigin, FrameIdCount> ValueFrames{};
 
     void Reset() noexcept;
     // True when the first 10 bytes could be read, whether or not they begin a tag.

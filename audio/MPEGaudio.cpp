@@ -239,6 +239,7 @@ void TMPEGaudio::Reset() noexcept
     FirstFrame = ResetFrameInfo();
     ID3v1Tag.Reset();
     ID3v2Tag.Reset();
+    Outcome = TAnalysisOutcome::Analysed;
 }
 
 bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
@@ -269,16 +270,23 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
     }
     if (!FirstFrame.Found) {
         Reset();
+        Outcome = result ? TAnalysisOutcome::NoAudioFrame : TAnalysisOutcome::FileUnreadable;
     }
     return result;
 }
 
+TBitRateSource TMPEGaudio::AverageBitRateSource() const noexcept
+{
+    const bool counted = VbrHeader.Found && VbrHeader.FrameCount > 0 && FrameCoefficient(FirstFrame) != 0;
+    return counted ? TBitRateSource::VbrHeader : TBitRateSource::FirstFrame;
+}
+
 std::uint16_t TMPEGaudio::AverageBitRate() const noexcept
 {
-    const std::uint16_t coefficient = FrameCoefficient(FirstFrame);
-    if (!VbrHeader.Found || VbrHeader.FrameCount <= 0 || coefficient == 0) {
+    if (AverageBitRateSource() == TBitRateSource::FirstFrame) {
         return BitRate(FirstFrame);
     }
+    const std::uint16_t coefficient = FrameCoefficient(FirstFrame);
     const double frameLength = static_cast<double>(VbrHeader.ByteCount) / VbrHeader.FrameCount;
     const double kbits = (frameLength - PaddingSize(FirstFrame)) * SampleRate(FirstFrame) / coefficient / 1000;
     // Keep the low 16 bits, as a 16-bit result must.

@@ -56,6 +56,13 @@ std::uint8_t VbrTagOffset(const TFrameInfo& frame) noexcept;
 TVbrInfo ReadVbrHeader(std::span<const std::uint8_t> buffer, std::size_t index) noexcept;
 TFrameInfo FindFirstFrame(std::span<const std::uint8_t, SearchBufferSize> buffer, TVbrInfo& VbrHeader) noexcept;
 
+// How an analysis ended: the tags and the frame count only when the file was read and a frame
+// found (otherwise everything is reset).
+enum class TAnalysisOutcome : std::uint8_t { Analysed, FileUnreadable, NoAudioFrame };
+
+// Where the average bit rate comes from.
+enum class TBitRateSource : std::uint8_t { FirstFrame, VbrHeader };
+
 // Analyses one MP3 file at a time: both tags, the first confirmed audio frame and its VBR header.
 class TMPEGaudio {
 public:
@@ -69,6 +76,7 @@ public:
     TFrameInfo FirstFrame;
     TID3v1 ID3v1Tag;
     TID3v2 ID3v2Tag;
+    TAnalysisOutcome Outcome = TAnalysisOutcome::Analysed;
 
     // The code page of both tags' 8-bit text for the files analysed from now on (0: the locale's),
     // as a run reads them; Reset keeps it.
@@ -82,6 +90,8 @@ public:
     // True when the file was read through the analysis; callers look at the Found flags.
     bool Analyze(const std::string& FileName) noexcept;
     std::uint16_t AverageBitRate() const noexcept;
+    // The VBR header when it counts the frames, else the first frame's header.
+    TBitRateSource AverageBitRateSource() const noexcept;
 };
 
 }  // namespace sonikor

@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "workflow/Json.h"
+#include "workflow/NameSuggestion.h"
 
 namespace sonikor::cli {
 namespace {
@@ -154,31 +155,33 @@ const char* ChannelModeName(std::uint8_t code)
     return code < names.size() ? names[code] : "?";
 }
 
-// What the name suggestion makes of this analysis, in the words a user needs.
-std::string NameSource(bool result, const TMPEGaudio& audio)
+// What the name suggestion made of this analysis, in the words a user needs.
+std::string NameSource(const TValueChoice& choice, const TID3v2& v2)
 {
-    const TID3v2& v2 = audio.ID3v2Tag;
-    if (!result) {
+    switch (choice.Name) {
+    case TNameSource::FileUnreadable:
         return "file can't be read: it keeps its name";
-    }
-    if (!audio.FirstFrame.Found) {
+    case TNameSource::NoAudioFrame:
         return "no MPEG audio frame found: tags ignored, it keeps its name";
+    case TNameSource::NoTag:
+        return "no tag found: it keeps its name";
+    case TNameSource::ID3v1Tag:
+        return "from the ID3v1 tag (empty values become defaults)";
+    case TNameSource::ID3v2Tag:
+        break;
     }
-    if (v2.Found && v2.Version != 3 && !(v2.AllVersions && ReadOnRequest(v2.Version))) {
+    switch (choice.Frames) {
+    case TFramesRead::Read:
+        break;
+    case TFramesRead::TagLargerThanFile:
+        return "ID3v2 tag is larger than the file: its frames are not read, every value is a default";
+    case TFramesRead::NotRequested:
+    case TFramesRead::VersionNotRead:
         return "ID3v2 tag is version " + std::to_string(v2.Version) +
                ": its frames are not read, every value is a default (the ID3v1 tag is not used)" +
-               (ReadOnRequest(v2.Version) && v2.TagSize > 0 ? "; --all-versions or WszystkieWersje=1 reads them" : "");
+               (choice.Frames == TFramesRead::NotRequested ? "; --all-versions or WszystkieWersje=1 reads them" : "");
     }
-    if (v2.Found && v2.TagSize == 0) {
-        return "ID3v2 tag is larger than the file: its frames are not read, every value is a default";
-    }
-    if (v2.Found) {
-        return "from the ID3v2 tag (empty values become defaults)";
-    }
-    if (audio.ID3v1Tag.Found) {
-        return "from the ID3v1 tag (empty values become defaults)";
-    }
-    return "no tag found: it keeps its name";
+    return "from the ID3v2 tag (empty values become defaults)";
 }
 
 void WriteValue(std::ostream& out, const char* name, std::string_view value)
@@ -197,13 +200,12 @@ void WriteValues(std::ostream& out, const TID3v2& tag)
     WriteValue(out, "Comment", tag.Comment);
 }
 
-void WriteSummary(std::ostream& out, const std::string& path, bool result, const TMPEGaudio& audio,
-                  const TID3v2* allVersions)
+void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& audio, const TID3v2* allVersions)
 {
     out << ShownPath(path) << "\n";
-    if (!result) {
+    if (audio.Outcome == TAnalysisOutcome::FileUnreadable) {
         out << "  File can't be read (missing, not a regular file, shorter than 128 bytes, or a read failed)\n";
-    } else if (!audio.FirstFrame.Found) {
+    } else if (audio.Outcome == TAnalysisOutcome::NoAudioFrame) {
         out << "  No MPEG audio frame in the searched blocks: everything below was reset\n";
     } else {
         out << "  File length: " << audio.FileLength << " bytes\n";
@@ -257,8 +259,8 @@ void WriteSummary(std::ostream& out, const std::string& path, bool result, const
     } else {
         out << "  VBR header: none\n";
     }
-    out << "  Average bit rate: " << audio.AverageBitRate() << (vbr.Found ? "VBR" : "CBR") << "\n";
-    out << "  Name: " << NameSource(result, audio) << "\n";
+    out << "  Average bit rate: " << BitRateValue(audio) << "\n";
+    out << "  Name: " << NameSource(ChooseSources(audio), v2) << "\n";
 }
 
 }  // namespace
@@ -295,8 +297,7 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool result = audio.Analyze(files[i]);
         const TID3v2& v2 = audio.ID3v2Tag;
-        const bool showOption = !allVersions && v2.Found && v2.TagSize > 0 && ReadOnRequest(v2.Version) &&
-                                withAllVersions.ReadTag(files[i]);
+        const bool showOption = v2.Found && v2.Frames == TFramesRead::NotRequested && withAllVersions.ReadTag(files[i]);
         const TID3v2* other = showOption ? &withAllVersions : nullptr;
         if (json) {
             out << JsonLine(files[i], result, audio, other) << "\n";
@@ -304,7 +305,7 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
             if (i > 0) {
                 out << "\n";
             }
-            WriteSummary(out, files[i], result, audio, other);
+            WriteSummary(out, files[i], audio, other);
         }
     }
     out.flush();

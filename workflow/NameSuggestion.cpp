@@ -7,27 +7,46 @@
 namespace sonikor {
 namespace {
 
-// A value from the tag, cleaned, or the default when the tag leaves it empty.
-std::string Pick(const std::string& fromTag, const std::string& fallback)
+// Where a value of the ID3v2 tag came from when it holds one, and why it is the default when not.
+TValueSource Given(const TID3v2& tag, FrameIndex frame)
 {
-    return fromTag.empty() ? fallback : CleanTagValue(fromTag);
+    return {TValueOrigin::Frame, TDefaultReason::None, tag.ValueFrames[frame].Id};
 }
 
-std::string TrackText(std::uint8_t track, const std::string& fallback)
+TValueSource Missing(const TID3v2& tag, FrameIndex frame)
 {
-    return track == 0 ? fallback : std::to_string(track);
+    if (tag.Frames != TFramesRead::Read) {
+        return {TValueOrigin::Default, TDefaultReason::FramesNotRead, {}};
+    }
+    const TFrameOrigin& origin = tag.ValueFrames[frame];
+    return {TValueOrigin::Default, origin.Present ? TDefaultReason::EmptyFrame : TDefaultReason::NoFrame, origin.Id};
 }
 
-// Both tag types name their fields alike; the genre differs (ID3v1 holds a code).
+// The ID3v1 tag has one field per value.
+TValueSource Given(const TID3v1&, FrameIndex) { return {TValueOrigin::ID3v1Field, TDefaultReason::None, {}}; }
+TValueSource Missing(const TID3v1&, FrameIndex) { return {TValueOrigin::Default, TDefaultReason::EmptyField, {}}; }
+
+// Both tag types name their fields alike; the genre differs (ID3v1 holds a code). Each value is
+// the tag's, cleaned, or the default when the tag leaves it empty; the same test says where it
+// came from.
 template <class Tag>
-TPlaceholderValues FromTag(const Tag& tag, const std::string& genre, const TRenameOptions& options)
+TPlaceholderValues FromTag(const Tag& tag, const std::string& genre, const TRenameOptions& options,
+                           std::array<TValueSource, PlaceholderCount>& sources)
 {
-    return {Pick(tag.Artist, options.Artysta),
-            Pick(tag.Title, options.Tytul),
-            Pick(tag.Album, options.Album),
-            TrackText(tag.Track, options.NrSciezki),
-            Pick(tag.Year, options.Rok),
-            Pick(genre, options.Gatunek),
+    const auto pick = [&](std::size_t at, FrameIndex frame, const std::string& value, const std::string& fallback) {
+        sources[at] = value.empty() ? Missing(tag, frame) : Given(tag, frame);
+        return value.empty() ? fallback : CleanTagValue(value);
+    };
+    const auto track = [&](std::size_t at) {
+        sources[at] = tag.Track == 0 ? Missing(tag, TrackFrame) : Given(tag, TrackFrame);
+        return tag.Track == 0 ? options.NrSciezki : std::to_string(tag.Track);
+    };
+    return {pick(0, ArtistFrame, tag.Artist, options.Artysta),
+            pick(1, TitleFrame, tag.Title, options.Tytul),
+            pick(2, AlbumFrame, tag.Album, options.Album),
+            track(3),
+            pick(4, YearFrame, tag.Year, options.Rok),
+            pick(5, GenreFrame, genre, options.Gatunek),
             std::string()};
 }
 
@@ -155,19 +174,60 @@ std::string BitRateText(std::uint16_t bitRate, bool vbr)
     return std::to_string(bitRate) + (vbr ? "VBR" : "CBR");
 }
 
-std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options)
+std::string BitRateValue(const TMPEGaudio& analyser)
 {
+    return BitRateText(analyser.AverageBitRate(), analyser.VbrHeader.Found);
+}
+
+std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options,
+                                               TValueChoice& choice)
+{
+    choice = TValueChoice{};
     TPlaceholderValues values;
     if (analyser.ID3v2Tag.Found) {
         // The ID3v1 tag is not consulted, even for a value the ID3v2 tag leaves empty.
-        values = FromTag(analyser.ID3v2Tag, analyser.ID3v2Tag.Genre, options);
+        choice.Name = TNameSource::ID3v2Tag;
+        choice.Frames = analyser.ID3v2Tag.Frames;
+        values = FromTag(analyser.ID3v2Tag, analyser.ID3v2Tag.Genre, options, choice.Values);
     } else if (analyser.ID3v1Tag.Found) {
-        values = FromTag(analyser.ID3v1Tag, analyser.ID3v1Tag.GenreName(), options);
+        choice.Name = TNameSource::ID3v1Tag;
+        values = FromTag(analyser.ID3v1Tag, analyser.ID3v1Tag.GenreName(), options, choice.Values);
     } else {
+        // No tag was found, or the analysis reset them.
+        switch (analyser.Outcome) {
+        case TAnalysisOutcome::FileUnreadable:
+            choice.Name = TNameSource::FileUnreadable;
+            break;
+        case TAnalysisOutcome::NoAudioFrame:
+            choice.Name = TNameSource::NoAudioFrame;
+            break;
+        case TAnalysisOutcome::Analysed:
+            choice.Name = TNameSource::NoTag;
+            break;
+        }
         return std::nullopt;
     }
-    values[PlaceholderCount - 1] = BitRateText(analyser.AverageBitRate(), analyser.VbrHeader.Found);
+    values[PlaceholderCount - 1] = BitRateValue(analyser);
+    choice.Values[PlaceholderCount - 1] = analyser.AverageBitRateSource() == TBitRateSource::VbrHeader
+                                              ? TValueSource{TValueOrigin::VbrHeader, TDefaultReason::None,
+                                                             analyser.VbrHeader.Signature}
+                                              : TValueSource{TValueOrigin::FirstFrame, TDefaultReason::None, {}};
     return values;
+}
+
+std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options)
+{
+    TValueChoice choice;
+    return ChooseValues(analyser, options, choice);
+}
+
+TValueChoice ChooseSources(const TMPEGaudio& analyser)
+{
+    // The defaults' texts don't change where a value comes from.
+    static const TRenameOptions defaults;
+    TValueChoice choice;
+    ChooseValues(analyser, defaults, choice);
+    return choice;
 }
 
 void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,

@@ -25,8 +25,62 @@ std::string FillKey(std::string_view key, const TPlaceholderValues& values);
 std::string CleanTagValue(std::string value);
 // "128CBR", "192VBR".
 std::string BitRateText(std::uint16_t bitRate, bool vbr);
-// The seven values for the analysed file, or nothing when neither tag was found.
+// The bit rate value ("%7") of the analysed file.
+std::string BitRateValue(const TMPEGaudio& analyser);
+
+// Where a value of the name comes from.
+enum class TValueOrigin : std::uint8_t {
+    Frame,       // a frame of the ID3v2 tag (TValueSource::Id)
+    ID3v1Field,  // the ID3v1 tag's field of the value
+    FirstFrame,  // the bit rate in the first audio frame's header
+    VbrHeader,   // the bit rate from the Xing or VBRI header (TValueSource::Id: its signature)
+    Default,     // the option's default, for TValueSource::Reason
+};
+
+// Why a value is the default.
+enum class TDefaultReason : std::uint8_t {
+    None,           // not a default
+    NoFrame,        // the tag has no frame of the value (Id: the one the reader looks for)
+    EmptyFrame,     // its frame (Id) gives no value
+    FramesNotRead,  // the tag's frames were not read (TValueChoice::Frames says why)
+    EmptyField,     // the ID3v1 field gives none: blank, no track number, a genre code without a name
+};
+
+struct TValueSource {
+    TValueOrigin Origin = TValueOrigin::Default;
+    TDefaultReason Reason = TDefaultReason::None;
+    TFrameId Id{};
+
+    bool operator==(const TValueSource&) const = default;
+};
+
+// What the name is made of.
+enum class TNameSource : std::uint8_t {
+    ID3v2Tag,  // the ID3v2 tag, even where it leaves a value empty (the ID3v1 tag is not consulted)
+    ID3v1Tag,
+    // The file keeps its name:
+    FileUnreadable,
+    NoAudioFrame,  // tags found or not, they are ignored
+    NoTag,
+};
+
+// Where the name and each of its values came from, as ChooseValues decided.
+struct TValueChoice {
+    TNameSource Name = TNameSource::NoTag;
+    TFramesRead Frames = TFramesRead::Read;  // of the ID3v2 tag the name is made of
+    // In placeholder order; only when the name is made of a tag.
+    std::array<TValueSource, PlaceholderCount> Values{};
+
+    bool operator==(const TValueChoice&) const = default;
+};
+
+// The seven values for the analysed file, or nothing when neither tag was found; choice says
+// where each came from.
+std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options,
+                                               TValueChoice& choice);
 std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options);
+// The choice alone, for an explanation.
+TValueChoice ChooseSources(const TMPEGaudio& analyser);
 
 // "Sugeruj nazwy": gives every row a suggestion. The files are analysed on `jobs` worker threads
 // (0: DefaultWorkerCount(); 1: one after the other on the calling thread), each with an analyser
