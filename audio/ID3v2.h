@@ -101,6 +101,8 @@ enum class TFramesRead : std::uint8_t {
 struct TFrameOrigin {
     TFrameId Id{};
     bool Present = false;
+
+    bool operator==(const TFrameOrigin&) const = default;
 };
 
 // The ID3v2 tag at the start of a file; frames are read from version 3 tags, and from version 4

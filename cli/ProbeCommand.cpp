@@ -10,6 +10,7 @@
 #include "cli/LineOutput.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "cli/ValueSources.h"
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
 
@@ -20,6 +21,7 @@ constexpr TOption ProbeOptions[] = {
     {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as\nWszystkieWersje=1 does for the suggestion"},
     {"codepage", 0, "CP", CodePageHelp},
     {"json", 0, {}, "one JSON object per file and line"},
+    {"sources", 0, {}, "say where each value of the name comes from: a frame, the\nID3v1 tag, the audio, or the default and why"},
 };
 
 const TCommand ProbeCommand{
@@ -30,7 +32,7 @@ const TCommand ProbeCommand{
     "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name\n"
     "suggestion reads it by default; what its frames would give with --all-versions\n"
     "(or WszystkieWersje=1) is shown beside it. With --all-versions the tag is read\n"
-    "so.",
+    "so. With --sources each value of the name is shown with where it comes from.",
     ProbeOptions,
     "Exit status:\n"
     "  0  every file was shown (a file that can't be read is shown so)\n"
@@ -61,7 +63,9 @@ void AddValues(TJsonObject& object, const TID3v2& tag)
         .Text("Comment", tag.Comment);
 }
 
-std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio, const TID3v2* allVersions)
+// sources: the value choice's, when asked for.
+std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio, const TID3v2* allVersions,
+                     const TValueChoice* sources)
 {
     const TID3v1& v1 = audio.ID3v1Tag;
     const TID3v2& v2 = audio.ID3v2Tag;
@@ -124,16 +128,19 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .End();
 
     std::string line;
-    TJsonObject(line)
-        .Text("Path", path)
+    TJsonObject object(line);
+    object.Text("Path", path)
         .Bool("Result", result)
         .Number("FileLength", audio.FileLength)
         .Number("AverageBitRate", audio.AverageBitRate())
         .Raw("ID3v1Tag", v1Text)
         .Raw("ID3v2Tag", v2Text)
         .Raw("FirstFrame", frameText)
-        .Raw("VbrHeader", vbrText)
-        .End();
+        .Raw("VbrHeader", vbrText);
+    if (sources) {
+        object.Raw("Sources", ValueSourcesJson(*sources));
+    }
+    object.End();
     return line;
 }
 
@@ -200,7 +207,8 @@ void WriteValues(std::ostream& out, const TID3v2& tag)
     WriteValue(out, "Comment", tag.Comment);
 }
 
-void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& audio, const TID3v2* allVersions)
+void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& audio, const TID3v2* allVersions,
+                  bool withSources)
 {
     out << ShownPath(path) << "\n";
     if (audio.Outcome == TAnalysisOutcome::FileUnreadable) {
@@ -260,7 +268,11 @@ void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& 
         out << "  VBR header: none\n";
     }
     out << "  Average bit rate: " << BitRateValue(audio) << "\n";
-    out << "  Name: " << NameSource(ChooseSources(audio), v2) << "\n";
+    const TValueChoice choice = ChooseSources(audio);
+    out << "  Name: " << NameSource(choice, v2) << "\n";
+    if (withSources) {
+        WriteValueSources(out, choice);
+    }
 }
 
 }  // namespace
@@ -281,6 +293,7 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     ApplyOverrides(overrides, options);
     const bool json = line->Has("json");
     const bool allVersions = options.WszystkieWersje;
+    const bool withSources = line->Has("sources");
     const std::vector<std::string>& files = line->Operands;
     if (files.empty()) {
         err << Message("no FILE given") << "\n" << UsageLine(ProbeCommand) << "\n";
@@ -300,12 +313,13 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const bool showOption = v2.Found && v2.Frames == TFramesRead::NotRequested && withAllVersions.ReadTag(files[i]);
         const TID3v2* other = showOption ? &withAllVersions : nullptr;
         if (json) {
-            out << JsonLine(files[i], result, audio, other) << "\n";
+            const TValueChoice sources = withSources ? ChooseSources(audio) : TValueChoice{};
+            out << JsonLine(files[i], result, audio, other, withSources ? &sources : nullptr) << "\n";
         } else {
             if (i > 0) {
                 out << "\n";
             }
-            WriteSummary(out, files[i], audio, other);
+            WriteSummary(out, files[i], audio, other, withSources);
         }
     }
     out.flush();

@@ -64,6 +64,11 @@ enum class TNameSource : std::uint8_t {
     NoTag,
 };
 
+constexpr bool KeepsItsName(TNameSource name) noexcept
+{
+    return name != TNameSource::ID3v2Tag && name != TNameSource::ID3v1Tag;
+}
+
 // Where the name and each of its values came from, as ChooseValues decided.
 struct TValueChoice {
     TNameSource Name = TNameSource::NoTag;

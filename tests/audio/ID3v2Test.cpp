@@ -52,6 +52,8 @@ void ExpectReset(const TID3v2& tag)
     EXPECT_EQ(tag.Version, 0);
     EXPECT_EQ(tag.TagSize, 0);
     ExpectNoValues(tag);
+    EXPECT_EQ(tag.Frames, TFramesRead::Read);
+    EXPECT_EQ(tag.ValueFrames, (std::array<TFrameOrigin, FrameIdCount>{}));
 }
 
 TEST(ComputeTagSize, AddsTheHeaderAndKeepsBit7)
@@ -724,6 +726,52 @@ TEST_F(ID3v2AllVersions, TheYearComesFromTdrcWhenTyerIsAbsent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ReadAll(test::Tag(4, c.Frames)).Year, c.Year);
+    }
+}
+
+// "TIT2", or "no TYER" for the frame the reader looked for in vain; "no " when frames were not read.
+std::string OriginText(const TFrameOrigin& origin)
+{
+    const std::string id(origin.Id.data(), std::find(origin.Id.begin(), origin.Id.end(), '\0'));
+    return origin.Present ? id : "no " + id;
+}
+
+TEST_F(ID3v2AllVersions, RecordsWhetherTheFramesWereReadAndTheFrameOfEachValue)
+{
+    const std::string v3 = Frame("TIT2", Zero + "T") + Frame("TYER", "");
+    const std::string v4 = Frame4("TIT2", Zero + "T") + Frame4("TDRC", Zero + "2020");
+    const std::string v2 = Frame2("TT2", Zero + "T") + Frame2("TP1", Zero + "A");
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        bool AllVersions;
+        TFramesRead Frames;
+        std::string Title, Artist, Year;
+    };
+    const Case cases[] = {
+        {"version 3: an empty frame is there", Tag3(v3), false, TFramesRead::Read, "TIT2", "no TPE1", "TYER"},
+        {"version 4: the year from TDRC", test::Tag(4, v4), true, TFramesRead::Read, "TIT2", "no TPE1", "TDRC"},
+        {"version 4: TYER before TDRC", test::Tag(4, v4 + Frame4("TYER", Zero)), true, TFramesRead::Read, "TIT2", "no TPE1",
+         "TYER"},
+        {"version 2: three letters", test::Tag(2, v2), true, TFramesRead::Read, "TT2", "TP1", "no TYE"},
+        {"version 4 without the option", test::Tag(4, v4), false, TFramesRead::NotRequested, "no ", "no ", "no "},
+        {"version 2 without the option", test::Tag(2, v2), false, TFramesRead::NotRequested, "no ", "no ", "no "},
+        // The option would not read it either.
+        {"version 4 larger than the file, without the option", TagHeader(4, 1000) + v4, false, TFramesRead::VersionNotRead,
+         "no ", "no ", "no "},
+        {"version 5", test::Tag(5, v3), true, TFramesRead::VersionNotRead, "no ", "no ", "no "},
+        {"version 3 larger than the file", TagHeader(3, 1000) + v3, false, TFramesRead::TagLargerThanFile, "no ", "no ", "no "},
+        {"version 4 larger than the file", TagHeader(4, 1000) + v4, true, TFramesRead::TagLargerThanFile, "no ", "no ",
+         "no "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TID3v2 tag = c.AllVersions ? ReadAll(c.Bytes) : Read(c.Bytes);
+        ASSERT_TRUE(tag.Found);
+        EXPECT_EQ(tag.Frames, c.Frames);
+        EXPECT_EQ(OriginText(tag.ValueFrames[TitleFrame]), c.Title);
+        EXPECT_EQ(OriginText(tag.ValueFrames[ArtistFrame]), c.Artist);
+        EXPECT_EQ(OriginText(tag.ValueFrames[YearFrame]), c.Year);
     }
 }
 

@@ -350,13 +350,15 @@ TEST(AverageBitRate, UsesAUsableVbrHeaderOrTheFirstFrame)
         std::uint32_t Header;
         std::string Vbr;
         unsigned AverageBitRate;
+        TBitRateSource Source = TBitRateSource::VbrHeader;
     };
     const std::uint32_t at48000 = Header(Mpeg1, Layer3, 9, 1);
+    constexpr TBitRateSource firstFrame = TBitRateSource::FirstFrame;
     const Case cases[] = {
-        {"no VBR header", Mpeg1Layer3At128, "", 128},
+        {"no VBR header", Mpeg1Layer3At128, "", 128, firstFrame},
         {"Xing, 209 bytes a frame", Mpeg1Layer3At128, Xing(1000, 209000), 64},  // 64.00625
-        {"Xing, 0 frames", Mpeg1Layer3At128, Xing(0, 209000), 128},
-        {"Xing, negative frames", Mpeg1Layer3At128, Xing(-5, 209000), 128},
+        {"Xing, 0 frames", Mpeg1Layer3At128, Xing(0, 209000), 128, firstFrame},
+        {"Xing, negative frames", Mpeg1Layer3At128, Xing(-5, 209000), 128, firstFrame},
         {"a half goes down to even", at48000, Xing(2, 771), 128},   // 128.5
         {"a half goes up to even", at48000, Xing(2, 777), 130},     // 129.5
         {"padding is subtracted", Header(Mpeg1, Layer3, 9, 1, true), Xing(1, 391), 130},  // 390 / 3
@@ -373,6 +375,7 @@ TEST(AverageBitRate, UsesAUsableVbrHeaderOrTheFirstFrame)
         audio.FirstFrame = FindFirstFrame(Buffer(first + test::MpegFrames(c.Header, length, 2)), audio.VbrHeader);
         ASSERT_TRUE(audio.FirstFrame.Found);
         EXPECT_EQ(audio.AverageBitRate(), c.AverageBitRate);
+        EXPECT_EQ(audio.AverageBitRateSource(), c.Source);
     }
 }
 
@@ -404,10 +407,17 @@ void ExpectReset(const TMPEGaudio& audio)
     EXPECT_EQ(audio.ID3v2Tag.Title, "");
 }
 
+// Reset, and the analysis ended as outcome says.
+void ExpectReset(const TMPEGaudio& audio, TAnalysisOutcome outcome)
+{
+    ExpectReset(audio);
+    EXPECT_EQ(audio.Outcome, outcome);
+}
+
 TEST(TMPEGaudio, StartsReset)
 {
     const TMPEGaudio audio;
-    ExpectReset(audio);
+    ExpectReset(audio, TAnalysisOutcome::Analysed);
 }
 
 class Analyze : public testing::Test {
@@ -441,14 +451,15 @@ TEST_F(Analyze, FindsTheFrameRightBehindTheTag)
     EXPECT_TRUE(audio.ID3v1Tag.Found);
     EXPECT_EQ(audio.ID3v1Tag.Title, "Title v1");
     EXPECT_EQ(audio.ID3v1Tag.GenreName(), "Rock");
+    EXPECT_EQ(audio.Outcome, TAnalysisOutcome::Analysed);
 }
 
 TEST_F(Analyze, AFileWithoutFramesResetsBothTags)
 {
     EXPECT_TRUE(Run(v2 + std::string(5000, 't') + v1));
-    ExpectReset(audio);
+    ExpectReset(audio, TAnalysisOutcome::NoAudioFrame);
     EXPECT_TRUE(Run("A text file.\n" + v1));
-    ExpectReset(audio);
+    ExpectReset(audio, TAnalysisOutcome::NoAudioFrame);
 }
 
 TEST_F(Analyze, SearchesTheMiddleWhenTheFirstBlockHoldsNoFrame)
@@ -501,7 +512,7 @@ TEST_F(Analyze, AnUnreadableFileFailsWithEverythingReset)
         ASSERT_TRUE(audio.Analyze(dir / "good.mp3"));
         ASSERT_TRUE(audio.FirstFrame.Found);
         EXPECT_FALSE(audio.Analyze(name));
-        ExpectReset(audio);
+        ExpectReset(audio, TAnalysisOutcome::FileUnreadable);
     }
 }
 #endif

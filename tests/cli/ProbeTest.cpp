@@ -4,8 +4,21 @@
 
 #include <sstream>
 
+#include "audio/MPEGaudio.h"
 #include "tests/audio/AudioBytes.h"
 #include "tests/support/TempDir.h"
+#include "workflow/NameSuggestion.h"
+
+namespace sonikor {
+
+// A failed comparison names the source.
+void PrintTo(const TValueSource& source, std::ostream* out)
+{
+    *out << "{origin " << int(source.Origin) << ", reason " << int(source.Reason) << ", id \""
+         << std::string(source.Id.data(), 4).c_str() << "\"}";
+}
+
+}  // namespace sonikor
 
 namespace sonikor::cli {
 namespace {
@@ -193,6 +206,123 @@ TEST_F(ProbeCommand, TheSummaryShowsTheFrameTheVbrHeaderAndTheBitRate)
     EXPECT_NE(run.Out.find("VBR header: Xing, 10 frames, 2860 bytes"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("encoder \"LAME3.99\""), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("Average bit rate: 88VBR"), std::string::npos) << run.Out;  // 286 x 0.30625
+}
+
+TValueSource FromFrame(const char* id) { return {TValueOrigin::Frame, TDefaultReason::None, {id[0], id[1], id[2], id[3]}}; }
+TValueSource NoFrame(const char* id) { return {TValueOrigin::Default, TDefaultReason::NoFrame, {id[0], id[1], id[2], id[3]}}; }
+TValueSource EmptyFrame(const char* id)
+{
+    return {TValueOrigin::Default, TDefaultReason::EmptyFrame, {id[0], id[1], id[2], id[3]}};
+}
+const TValueSource NotRead{TValueOrigin::Default, TDefaultReason::FramesNotRead, {}};
+const TValueSource FromV1{TValueOrigin::ID3v1Field, TDefaultReason::None, {}};
+const TValueSource EmptyV1{TValueOrigin::Default, TDefaultReason::EmptyField, {}};
+const TValueSource FirstFrame{TValueOrigin::FirstFrame, TDefaultReason::None, {}};
+const TValueSource FromXing{TValueOrigin::VbrHeader, TDefaultReason::None, {'X', 'i', 'n', 'g'}};
+
+TEST_F(ProbeCommand, TheValueChoiceSaysWhereEachValueCameFromAndTheProbePrintsIt)
+{
+    std::string xing = test::MpegFrame(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size);
+    xing.replace(36, 16, "Xing" + test::Bytes({0, 0, 0, 15, 0, 0, 0, 10, 0, 0, 0x0B, 0x2C}));
+    const std::string v3 = test::Frame("TPE1", zero + "Artist") + test::Frame("TIT2", zero + "Title");
+    const std::string v4 = test::Frame4("TPE1", "\x03" "Artist") + test::Frame4("TDRC", zero + "2020-05-01");
+    const std::array<TValueSource, PlaceholderCount> notRead{NotRead, NotRead, NotRead, NotRead, NotRead, NotRead, FirstFrame};
+    struct Case {
+        const char* Name;
+        std::string Bytes;  // empty: no file
+        bool AllVersions;
+        TValueChoice Choice;
+        std::string Says;  // in the summary with --sources
+        std::string Json;  // in the JSON line with --sources
+    };
+    const Case cases[] = {
+        {"frames given", test::Tag3(v3) + frames, false,
+         {TNameSource::ID3v2Tag, TFramesRead::Read,
+          {FromFrame("TPE1"), FromFrame("TIT2"), NoFrame("TALB"), NoFrame("TRCK"), NoFrame("TYER"), NoFrame("TCON"), FirstFrame}},
+         "  Name: from the ID3v2 tag (empty values become defaults)\n  Values:\n    %1 artist: frame TPE1\n"
+         "    %2 title: frame TIT2\n    %3 album: default: no TALB frame\n",
+         "\"Sources\": {\"Name\": \"id3v2-tag\", \"Frames\": \"read\", \"Artist\": {\"From\": \"frame\", \"Frame\": \"TPE1\"}, "
+         "\"Title\": {\"From\": \"frame\", \"Frame\": \"TIT2\"}, \"Album\": {\"From\": \"default\", \"Why\": \"no-frame\", "
+         "\"Frame\": \"TALB\"}"},
+        {"a frame that gives no value", test::Tag3(test::Frame("TIT2", zero + "  ") + test::Frame("TRCK", zero + "x")) + frames,
+         false,
+         {TNameSource::ID3v2Tag, TFramesRead::Read,
+          {NoFrame("TPE1"), EmptyFrame("TIT2"), NoFrame("TALB"), EmptyFrame("TRCK"), NoFrame("TYER"), NoFrame("TCON"), FirstFrame}},
+         "    %2 title: default: TIT2 gives no value\n", "\"Track\": {\"From\": \"default\", \"Why\": \"empty-frame\", \"Frame\": \"TRCK\"}"},
+        {"version 4 read on request", test::Tag(4, v4) + frames, true,
+         {TNameSource::ID3v2Tag, TFramesRead::Read,
+          {FromFrame("TPE1"), NoFrame("TIT2"), NoFrame("TALB"), NoFrame("TRCK"), FromFrame("TDRC"), NoFrame("TCON"), FirstFrame}},
+         "    %5 year: frame TDRC\n", "\"Year\": {\"From\": \"frame\", \"Frame\": \"TDRC\"}"},
+        {"version 2 read on request", test::Tag(2, test::Frame2("TP1", zero + "Two")) + frames, true,
+         {TNameSource::ID3v2Tag, TFramesRead::Read,
+          {FromFrame("TP1"), NoFrame("TT2"), NoFrame("TAL"), NoFrame("TRK"), NoFrame("TYE"), NoFrame("TCO"), FirstFrame}},
+         "    %1 artist: frame TP1\n    %2 title: default: no TT2 frame\n",
+         "\"Artist\": {\"From\": \"frame\", \"Frame\": \"TP1\"}"},
+        {"version 4 not read", test::Tag(4, v4) + frames + test::Id3v1Block({"v1", "", "", "", "", 0, 0, 0}), false,
+         {TNameSource::ID3v2Tag, TFramesRead::NotRequested, notRead},
+         "every value is a default (the ID3v1 tag is not used); --all-versions or WszystkieWersje=1 reads them\n  Values:\n"
+         "    %1 artist: default: the tag's frames are not read\n",
+         "\"Frames\": \"not-requested\", \"Artist\": {\"From\": \"default\", \"Why\": \"frames-not-read\"}"},
+        {"version 5", test::Tag(5, v3) + frames, true, {TNameSource::ID3v2Tag, TFramesRead::VersionNotRead, notRead},
+         "ID3v2 tag is version 5: its frames are not read, every value is a default (the ID3v1 tag is not used)\n  Values:\n",
+         "\"Frames\": \"version-not-read\""},
+        {"a tag larger than the file", test::TagHeader(3, 100000) + v3 + frames, false,
+         {TNameSource::ID3v2Tag, TFramesRead::TagLargerThanFile, notRead},
+         "ID3v2 tag is larger than the file: its frames are not read, every value is a default\n  Values:\n",
+         "\"Frames\": \"tag-larger-than-file\""},
+        {"only an ID3v1 tag", frames + test::Id3v1Block({"T", "A", "", "1999", "", 0, 4, 255}), false,
+         {TNameSource::ID3v1Tag, TFramesRead::Read, {FromV1, FromV1, EmptyV1, FromV1, FromV1, EmptyV1, FirstFrame}},
+         "  Name: from the ID3v1 tag (empty values become defaults)\n  Values:\n    %1 artist: ID3v1 tag\n"
+         "    %2 title: ID3v1 tag\n    %3 album: default: the ID3v1 tag gives none\n",
+         "\"Name\": \"id3v1-tag\", \"Artist\": {\"From\": \"id3v1-field\"}"},
+        {"no tag: the name stays", frames, false, {TNameSource::NoTag, TFramesRead::Read, {}},
+         "  Name: no tag found: it keeps its name\n", "\"Sources\": {\"Name\": \"no-tag\"}}"},
+        {"no audio frame", "Just text.\n" + test::Id3v1Block({"T", "", "", "", "", 0, 0, 0}), false,
+         {TNameSource::NoAudioFrame, TFramesRead::Read, {}}, "  Name: no MPEG audio frame found: tags ignored, it keeps its name\n",
+         "\"Sources\": {\"Name\": \"no-audio-frame\"}}"},
+        {"no file", "", false, {TNameSource::FileUnreadable, TFramesRead::Read, {}},
+         "  Name: file can't be read: it keeps its name\n", "\"Sources\": {\"Name\": \"file-unreadable\"}}"},
+        {"the bit rate of a Xing header", test::Tag3(v3) + xing + frames, false,
+         {TNameSource::ID3v2Tag, TFramesRead::Read,
+          {FromFrame("TPE1"), FromFrame("TIT2"), NoFrame("TALB"), NoFrame("TRCK"), NoFrame("TYER"), NoFrame("TCON"), FromXing}},
+         "    %7 bit rate: Xing header\n", "\"BitRate\": {\"From\": \"vbr-header\", \"Header\": \"Xing\"}}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir / "song.mp3";
+        std::remove(file.c_str());
+        if (!c.Bytes.empty()) {
+            test::WriteFile(file, c.Bytes);
+        }
+        TMPEGaudio audio;
+        audio.ID3v2Tag.AllVersions = c.AllVersions;
+        audio.Analyze(file);
+        const TValueChoice choice = ChooseSources(audio);
+        EXPECT_EQ(choice.Name, c.Choice.Name);
+        EXPECT_EQ(choice.Frames, c.Choice.Frames);
+        if (KeepsItsName(c.Choice.Name)) {
+            EXPECT_FALSE(ChooseValues(audio, TRenameOptions()));
+        } else {
+            for (std::size_t i = 0; i < PlaceholderCount; ++i) {
+                EXPECT_EQ(choice.Values[i], c.Choice.Values[i]) << "%" << i + 1;
+            }
+        }
+
+        std::vector<std::string> args{file};
+        if (c.AllVersions) {
+            args.push_back("--all-versions");
+        }
+        const ProbeRun without = Probe(args);
+        args.push_back("--sources");
+        const ProbeRun summary = Probe(args);
+        EXPECT_NE(summary.Out.find(c.Says), std::string::npos) << summary.Out;
+        EXPECT_EQ(summary.Out.find("  Values:\n") != std::string::npos, !KeepsItsName(c.Choice.Name)) << summary.Out;
+        args.push_back("--json");
+        const ProbeRun json = Probe(args);
+        EXPECT_NE(json.Out.find(c.Json), std::string::npos) << json.Out;
+        // The option only adds the values' lines.
+        EXPECT_EQ(without.Out, summary.Out.substr(0, summary.Out.find("  Values:\n")));
+    }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ check() { # expected, words...
 
 check "--help --version probe rename runs suggest undo " ""
 check "suggest " su
-check "-- --all-versions --codepage --help --json " probe -
+check "-- --all-versions --codepage --help --json --sources " probe -
 check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --portable-names --recursive --settings --target -0 -n " rename -
 check "--no-recursive --null " rename --n
 check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --portable-names --recursive --settings --target -0 " suggest --key "%1" -
