@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TMPEGaudio audio;  // reused across inputs, as one run of suggestions does
     file.Fill(data, size);
     const bool result = audio.Analyze(file.Path());
+    const TAnalysisOutcome outcome = audio.FirstFrame.Found ? TAnalysisOutcome::Analysed
+                                     : result               ? TAnalysisOutcome::NoAudioFrame
+                                                            : TAnalysisOutcome::FileUnreadable;
+    fuzz::Require(audio.Outcome == outcome, "the outcome says how the analysis ended");
     if (audio.FirstFrame.Found) {
         fuzz::Require(result, "a frame only from a file that was read");
         fuzz::Require(audio.FirstFrame.Position >= 0 && audio.FirstFrame.Position <= 1729, "frame in the searched range");

@@ -29,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(platform::IsValidUtf8(*text), "ID3v2 text is UTF-8");
         fuzz::Require(text->size() <= 4 * FrameValueBufferSize, "text from one value buffer");
     }
+    // In FrameIds order: a value only from a frame the reader says it read.
+    const bool given[FrameIdCount] = {!tag.Title.empty(), !tag.Artist.empty(), !tag.Album.empty(), tag.Track != 0,
+                                      !tag.Year.empty(),  !tag.Genre.empty(),  !tag.Comment.empty()};
+    for (std::size_t i = 0; i < FrameIdCount; ++i) {
+        fuzz::Require(!given[i] || (tag.Frames == TFramesRead::Read && tag.ValueFrames[i].Present),
+                      "a value from a recorded frame");
+    }
     if (tag.Version != 4 && tag.Version != 2) {
         fuzz::Require(tag.Title == plain.Title && tag.Artist == plain.Artist && tag.Album == plain.Album &&
                           tag.Track == plain.Track && tag.Year == plain.Year && tag.Genre == plain.Genre &&
