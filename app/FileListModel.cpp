@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/FormTools.h"
+#include "app/PolishWords.h"
 
 namespace sonikor {
 
@@ -98,9 +99,9 @@ QString TFileListModel::ToolTip(int row) const
     for (int column = 0; column < ColumnCount; ++column)
         lines << QString::fromUtf8(Headers[static_cast<std::size_t>(column)]) + QStringLiteral(": ") +
                      data(index(row, column)).toString();
-    const auto position = static_cast<std::size_t>(row);
-    if (position < reasons.size() && !reasons[position].empty())
-        lines << QString::fromUtf8(StayReasonLead) + ToQt(reasons[position]);
+    const TFileRow& shown = list.Row(static_cast<std::size_t>(row));
+    if (shown.StayReason)
+        lines << QString::fromUtf8(StayReasonLead) + ToQt(PolishReason(*shown.StayReason));
     // As rich text, so that a name that looks like markup is shown as it is, and a long path
     // isn't wrapped.
     QStringList escaped;
@@ -108,30 +109,6 @@ QString TFileListModel::ToolTip(int row) const
         escaped << line.toHtmlEscaped();
     return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
            QStringLiteral("</p>");
-}
-
-void TFileListModel::TRunOutcomes::Add(const TRenameOutcome& outcome)
-{
-    if (outcome.Moved)
-        Moved.push_back(outcome.Row);
-    else if (!outcome.Reason.empty())
-        Stayed.emplace_back(outcome.Row, outcome.Reason);
-}
-
-void TFileListModel::ShowStayReasons(const TRunOutcomes& outcomes)
-{
-    // Each renamed row above a row that stayed has moved it up by one.
-    std::vector<std::size_t> moved = outcomes.Moved;
-    std::sort(moved.begin(), moved.end());
-    reasons.assign(list.Count(), {});
-    for (const auto& [position, reason] : outcomes.Stayed) {
-        const auto above = static_cast<std::size_t>(std::lower_bound(moved.begin(), moved.end(), position) -
-                                                    moved.begin());
-        if (const std::size_t row = position - above; row < reasons.size())
-            reasons[row] = reason;
-    }
-    if (!list.Empty())
-        emit dataChanged(index(0, 0), index(ToRow(list.Count() - 1), ColumnCount - 1), {Qt::ToolTipRole});
 }
 
 void TFileListModel::BeginAppend(std::size_t first, std::size_t last)
@@ -148,9 +125,6 @@ void TFileListModel::EndAppend()
 
 void TFileListModel::BeginRemove(std::size_t first, std::size_t last)
 {
-    if (first < reasons.size())
-        reasons.erase(reasons.begin() + static_cast<std::ptrdiff_t>(first),
-                      reasons.begin() + static_cast<std::ptrdiff_t>(std::min(last + 1, reasons.size())));
     changingRows = true;
     beginRemoveRows({}, ToRow(first), ToRow(last));
 }
@@ -163,31 +137,12 @@ void TFileListModel::EndRemove()
 
 void TFileListModel::BeginReset()
 {
-    // A reset removes rows without saying which; the rows that remain keep their order, so their
-    // reasons are found again by their paths, in order.
-    if (std::any_of(reasons.begin(), reasons.end(), [](const std::string& reason) { return !reason.empty(); })) {
-        for (std::size_t row = 0; row < reasons.size(); ++row)
-            reasonsBeforeReset.emplace_back(list.Row(row).Path, std::move(reasons[row]));
-    }
-    reasons.clear();
     changingRows = true;
     beginResetModel();
 }
 
 void TFileListModel::EndReset()
 {
-    if (!reasonsBeforeReset.empty()) {
-        std::size_t before = 0;
-        for (std::size_t row = 0; row < list.Count() && before < reasonsBeforeReset.size(); ++row) {
-            while (before < reasonsBeforeReset.size() && reasonsBeforeReset[before].first != list.Row(row).Path)
-                ++before;
-            if (before < reasonsBeforeReset.size()) {
-                reasons.resize(row + 1);
-                reasons[row] = std::move(reasonsBeforeReset[before++].second);
-            }
-        }
-        reasonsBeforeReset.clear();
-    }
     endResetModel();
     changingRows = false;
     // A reset clears the view's selection; rows that stay selected get it back.
@@ -197,10 +152,7 @@ void TFileListModel::EndReset()
 
 void TFileListModel::RowsChanged(std::size_t first, std::size_t last)
 {
-    // A new suggestion: the reason of the last run no longer holds.
-    for (std::size_t row = first; row <= last && row < reasons.size(); ++row)
-        reasons[row].clear();
-    emit dataChanged(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1), {Qt::DisplayRole});
+    emit dataChanged(index(ToRow(first), 0), index(ToRow(last), ColumnCount - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void TFileListModel::SelectionChanged(std::size_t first, std::size_t last)

@@ -4,12 +4,7 @@
 #include <QItemSelection>
 #include <QPointer>
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "workflow/FileList.h"
-#include "workflow/Renaming.h"
 
 class QItemSelectionModel;
 
@@ -18,7 +13,8 @@ namespace sonikor {
 // Shows the core's file list in three columns. The rows' Selected flags are the one record of the
 // selection: the view's selection follows them, and what the user selects in the view is written
 // into them. Each batch of changes in the core reaches the view as one notification. A row's
-// tooltip gives its cells' full texts and, after a rename run that left it in the list, why.
+// tooltip gives its cells' full texts and, after a rename run that left it in the list, why (the
+// row's own StayReason, in Polish).
 class TFileListModel : public QAbstractTableModel, public IFileListObserver {
     Q_OBJECT
 public:
@@ -37,18 +33,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The row's own Selected flag, for drawing it.
     bool IsRowSelected(int row) const;
-    // What a rename run said of its rows, gathered as it reports them, each row by its position
-    // when the run looked at it. Only positions are kept of the renamed rows: a run over a long
-    // list would otherwise hold every row's outcome at once.
-    struct TRunOutcomes {
-        std::vector<std::size_t> Moved;
-        std::vector<std::pair<std::size_t, std::string>> Stayed;  // with the reason
-        void Add(const TRenameOutcome& outcome);
-    };
-    // The outcomes of a rename run that has ended (the renamed rows have left the list since):
-    // the rows that stayed keep their reasons until they are removed or get a new suggestion.
-    void ShowStayReasons(const TRunOutcomes& outcomes);
-
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;
     void BeginRemove(std::size_t first, std::size_t last) override;
@@ -67,11 +51,6 @@ private:
 
     TFileList& list;
     QPointer<QItemSelectionModel> selection;
-    // Why each row stayed after the last rename run, by position; shorter than the list when the
-    // rows at the end have none. Empty until a run leaves a row.
-    std::vector<std::string> reasons;
-    // The rows' paths and reasons before a reset, to find the reasons of the rows that remain.
-    std::vector<std::pair<std::string, std::string>> reasonsBeforeReset;
     bool changingRows = false;    // inside a begin/end pair: the view's own updates are not news
     bool showingSelection = false;
     bool takingSelection = false;

@@ -27,6 +27,7 @@
 #include "app/Opcjonalny.h"
 #include "app/PictureButton.h"
 #include "app/Placement.h"
+#include "app/PolishWords.h"
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
 #include "history/JournaledMoves.h"
@@ -410,11 +411,12 @@ std::string TGlowna::BrowseForFolder(const QString& title, std::uint32_t flags)
     return chosen.isEmpty() ? std::string() : PathFromQt(chosen.front());
 }
 
-void TGlowna::Information(const std::string& text)
+void TGlowna::Information(TNotice notice)
 {
     // A run's box comes under the run's wait cursor; the user is asked to act, not to wait.
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    desktop.ShowMessage(this, QMessageBox::Information, QString::fromUtf8(MessageCaption), ToQt(text));
+    desktop.ShowMessage(this, QMessageBox::Information, QString::fromUtf8(NoticeCaption),
+                        ToQt(std::string(NoticeText(notice))));
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -449,13 +451,8 @@ void TGlowna::ZmienNazwyClick()
     // Each move goes into the run's journal, so that `sonikor-cli undo` can take the run back; a
     // journal that can't be written is passed over in silence.
     TJournaledMoves mover(ProgramCommand);
-    // What each row's move came to; the rows that stay show why in their tooltips.
-    TFileListModel::TRunOutcomes outcomes;
-    const TRenameResult result =
-        RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover,
-                    [&outcomes](const TRenameOutcome& outcome) { outcomes.Add(outcome); });
-    if (result == TRenameResult::Done)
-        Model->ShowStayReasons(outcomes);
+    // The rows that stay keep why, and show it in their tooltips.
+    RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover);
 }
 
 void TGlowna::OpcjeClick()

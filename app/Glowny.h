@@ -62,7 +62,7 @@ public:
     // The folder picker, centred on the screen's work area; the chosen folder or empty text.
     std::string BrowseForFolder(const QString& title, std::uint32_t flags) override;
 
-    void Information(const std::string& text) override;
+    void Information(TNotice notice) override;
 
     TClientArea* Client;
     TListView* Lista;

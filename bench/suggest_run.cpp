@@ -16,7 +16,8 @@ namespace {
 
 class TMessagesToStderr : public sonikor::IMessages {
 public:
-    void Information(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    // The suggestion tells of one thing only: an empty key.
+    void Information(sonikor::TNotice) override { std::fprintf(stderr, "suggest_run: the rename key is empty\n"); }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cli/Messages.h"
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
+#include "cli/ReasonWords.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
 #include "history/Undo.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr auto UndoOptions = std::to_array<TOption>({
     {"dry-run", 'n', {}, "only tell what would go back; no file is touched"},
-    {"json", 0, {}, "one JSON object per move and line: Path (where\nthe run put the file), Target (where it goes\nback), Status (restored or stays), Reason"},
+    {"json", 0, {}, "one JSON object per move and line: Path (where\nthe run put the file), Target (where it goes\nback), Status (restored or stays), Reason and\nCode"},
 });
 
 constexpr auto RunsOptions = std::to_array<TOption>({
@@ -62,16 +63,16 @@ std::string UndoLine(const TUndoOutcome& outcome, bool json)
     if (json) {
         std::string line;
         TJsonObject object(line);
-        object.Text("Path", outcome.From).Text("Target", outcome.To).Text("Status", outcome.Restored ? "restored" : "stays");
-        if (!outcome.Restored) {
-            object.Text("Reason", outcome.Reason);
+        object.Text("Path", outcome.From).Text("Target", outcome.To).Text("Status", outcome.Restored() ? "restored" : "stays");
+        if (outcome.Reason) {
+            AddReason(object, *outcome.Reason);
         }
         object.End();
         return line;
     }
     std::string line = ShownPath(outcome.From) + " -> " + ShownPath(outcome.To);
-    if (!outcome.Restored) {
-        line += " (stays: " + outcome.Reason + ")";
+    if (outcome.Reason) {
+        line += StaysText(*outcome.Reason);
     }
     return line;
 }
@@ -175,7 +176,7 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     bool allBack = true;
     UndoRun(run, ProgramName, mover, dryRun, moving.Progress(),
             [&](const TUndoOutcome& outcome) {
-                allBack = allBack && outcome.Restored;
+                allBack = allBack && outcome.Restored();
                 moving.Row(UndoLine(outcome, json));
             },
             journalProblem);

@@ -13,6 +13,7 @@
 #include "cli/Messages.h"
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
+#include "cli/ReasonWords.h"
 #include "cli/TerminalProgress.h"
 #include "history/JournaledMoves.h"
 #include "platform/FileReader.h"
@@ -57,7 +58,7 @@ constexpr auto SuggestOptions = JoinOptions(ListingOptions, std::to_array<TOptio
 
 constexpr auto RenameOptions = JoinOptions(ListingOptions, std::to_array<TOption>({
     {"dry-run", 'n', {}, "only tell what would happen; no file is touched"},
-    {"json", 0, {}, "one JSON object per row and line: Path, Target,\nStatus (moved, unchanged or stays), Reason"},
+    {"json", 0, {}, "one JSON object per row and line: Path, Target,\nStatus (moved, unchanged or stays), Reason and\nCode"},
 }));
 
 const std::string SuggestDetails = std::string(PlaceholderHelp) +
@@ -111,23 +112,9 @@ struct TWorkflowArgs {
 class TErrorMessages : public IMessages {
 public:
     explicit TErrorMessages(std::ostream& stream) : err(stream) {}
-    void Information(const std::string& text) override
+    void Information(TNotice notice) override
     {
-        if (text == MessageDefineKey) {
-            err << Message("the rename key is empty: give one with --key, or as Klucz in " + Settings) << "\n";
-        } else if (text == MessageTargetMissing) {
-            err << Message(Target.empty() ? "no target folder: give one with --target DIR, or use --in-place"
-                                          : "the target folder " + ShownPath(Target) +
-                                                " doesn't exist (--target, or Katalog in " + Settings + ")")
-                << "\n";
-        } else if (text == MessageSuggestFirst && !FirstPath.empty()) {
-            // The companion made the suggestions itself just now: the key gave this file no name.
-            err << Message("the key gives " + ShownPath(FirstPath) + " an empty name (no tag value, and an empty " +
-                           "default): nothing was renamed")
-                << "\n";
-        } else {
-            err << Message(text) << "\n";
-        }
+        err << Message(Text(notice)) << "\n";
         Shown = true;
     }
     bool Shown = false;
@@ -136,6 +123,25 @@ public:
     std::string FirstPath;  // the top row's file, once the suggestions are made
 
 private:
+    std::string Text(TNotice notice) const
+    {
+        switch (notice) {
+        case TNotice::NoKey:
+            return "the rename key is empty: give one with --key, or as Klucz in " + Settings;
+        case TNotice::NoTargetFolder:
+            return Target.empty() ? "no target folder: give one with --target DIR, or use --in-place"
+                                  : "the target folder " + ShownPath(Target) + " doesn't exist (--target, or Katalog in " +
+                                        Settings + ")";
+        case TNotice::NoSuggestions:
+            // The companion made the suggestions itself just now: the key gave this file no name.
+            return "the key gives " + ShownPath(FirstPath) + " an empty name (no tag value, and an empty default): " +
+                   "nothing was renamed";
+        case TNotice::Count:
+            break;
+        }
+        return {};
+    }
+
     std::ostream& err;
 };
 
@@ -334,7 +340,7 @@ std::string SuggestionLine(const TFileRow& row, const TRenameOptions& options, b
 }
 
 // A row already at its name was "moved" onto itself: nothing changed.
-bool Unchanged(const TRenameOutcome& outcome) { return outcome.Moved && outcome.From == outcome.To; }
+bool Unchanged(const TRenameOutcome& outcome) { return outcome.Moved() && outcome.From == outcome.To; }
 
 std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
 {
@@ -343,9 +349,9 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
         TJsonObject object(line);
         object.Text("Path", outcome.From);
         AddTarget(object, outcome.To);
-        object.Text("Status", Unchanged(outcome) ? "unchanged" : outcome.Moved ? "moved" : "stays");
-        if (!outcome.Moved) {
-            object.Text("Reason", outcome.Reason);
+        object.Text("Status", Unchanged(outcome) ? "unchanged" : outcome.Moved() ? "moved" : "stays");
+        if (outcome.Reason) {
+            AddReason(object, *outcome.Reason);
         }
         object.End();
         return line;
@@ -357,8 +363,8 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
     if (!outcome.To.empty()) {
         line += " -> " + ShownPath(outcome.To);
     }
-    if (!outcome.Moved) {
-        line += " (stays: " + outcome.Reason + ")";
+    if (outcome.Reason) {
+        line += StaysText(*outcome.Reason);
     }
     return line;
 }

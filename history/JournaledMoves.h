@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "history/RunJournal.h"
@@ -19,9 +20,9 @@ public:
     TJournaledMoves(const TJournaledMoves&) = delete;
     TJournaledMoves& operator=(const TJournaledMoves&) = delete;
 
-    bool Move(const std::string& from, const std::string& to, std::string& reason) override
+    std::optional<TStayReason> Move(const std::string& from, const std::string& to) override
     {
-        return journaling.Move(from, to, reason);
+        return journaling.Move(from, to);
     }
     const TRunJournal& Journal() const noexcept { return journal; }
 

@@ -229,16 +229,14 @@ std::string TRunJournal::Absolute(const std::string& path)
     return currentFolder + path;
 }
 
-bool TJournalingMover::Move(const std::string& from, const std::string& to, std::string& reason)
+std::optional<TStayReason> TJournalingMover::Move(const std::string& from, const std::string& to)
 {
-    if (!mover.Move(from, to, reason)) {
-        return false;
-    }
+    std::optional<TStayReason> reason = mover.Move(from, to);
     // A row already at its name changed nothing, so there is nothing to undo.
-    if (from != to) {
+    if (!reason && from != to) {
         runJournal.Record(from, to);
     }
-    return true;
+    return reason;
 }
 
 void PruneJournals(const std::string& folder, TJournalClock::time_point now, std::string_view keep,

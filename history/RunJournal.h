@@ -76,7 +76,7 @@ private:
 class TJournalingMover : public IFileMover {
 public:
     TJournalingMover(IFileMover& inner, TRunJournal& journal) : mover(inner), runJournal(journal) {}
-    bool Move(const std::string& from, const std::string& to, std::string& reason) override;
+    std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
 
 private:
     IFileMover& mover;

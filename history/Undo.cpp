@@ -1,5 +1,7 @@
 #include "history/Undo.h"
 
+#include <utility>
+
 #include "history/RunJournal.h"
 #include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
@@ -44,14 +46,14 @@ private:
     platform::AppendFile file;
 };
 
-// The mover's reason in the words of an undo.
-std::string UndoReason(const std::string& reason)
+// The mover's reason as an undo meets it: the file it moves back is the one at the new name, and
+// the name it takes is the old one.
+TStayReason UndoReason(TStayReason reason)
 {
-    if (reason == ReasonSourceMissing) {
-        return ReasonGone;
-    }
-    if (reason == ReasonTargetExists) {
-        return ReasonOldNameTaken;
+    if (reason.Kind == TStayKind::SourceMissing) {
+        reason.Kind = TStayKind::Gone;
+    } else if (reason.Kind == TStayKind::TargetExists) {
+        reason.Kind = TStayKind::OldNameTaken;
     }
     return reason;
 }
@@ -81,18 +83,14 @@ TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mov
         outcome.To = move.From;
         platform::FileStamp now;
         if (!platform::ReadFileStamp(move.To, now)) {
-            outcome.Reason = ReasonGone;
+            outcome.Reason = StayReason(TStayKind::Gone);
         } else if (now != move.Stamp) {
-            outcome.Reason = ReasonChangedSince;
-        } else if (mover.Move(outcome.From, outcome.To, outcome.Reason)) {
-            outcome.Restored = true;
-            outcome.Reason.clear();
-            if (!dryRun) {
-                move.Undone = true;
-                marks.Undone(i);
-            }
-        } else {
-            outcome.Reason = UndoReason(outcome.Reason);
+            outcome.Reason = StayReason(TStayKind::ChangedSince);
+        } else if (std::optional<TStayReason> reason = mover.Move(outcome.From, outcome.To)) {
+            outcome.Reason = UndoReason(std::move(*reason));
+        } else if (!dryRun) {
+            move.Undone = true;
+            marks.Undone(i);
         }
         if (report) {
             report(outcome);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "history/RunHistory.h"
@@ -10,18 +11,14 @@
 
 namespace sonikor {
 
-// The reasons a file stays where a run put it.
-inline constexpr const char* ReasonChangedSince = "changed since";
-inline constexpr const char* ReasonGone = "gone";
-inline constexpr const char* ReasonOldNameTaken = "old name taken";
-
 // What happened to one move of an undo.
 struct TUndoOutcome {
     std::size_t Move = 0;  // its place in the journal, from 0
     std::string From;      // where the run put the file
     std::string To;        // where it was before
-    bool Restored = false;
-    std::string Reason;    // why it stays, empty when it went back
+    std::optional<TStayReason> Reason;  // why it stays; nothing when it went back
+
+    bool Restored() const noexcept { return !Reason; }
 };
 
 enum class TUndoResult { Done, Interrupted };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sonikor::platform {
@@ -54,6 +55,13 @@ constexpr std::optional<unsigned> ShortDecimal(std::string_view text, std::size_
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     return value;
+}
+
+// The two upper-case hexadecimal digits of a byte: "0A" for a line feed.
+inline std::string HexByte(unsigned char byte)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[byte >> 4], digits[byte & 0xF]};
 }
 
 }  // namespace sonikor::platform

@@ -29,6 +29,7 @@ struct NameProblem {
     std::size_t Length = 0;   // the name's length in UTF-16 units or bytes
 
     explicit operator bool() const noexcept { return Kind != NameProblemKind::None; }
+    bool operator==(const NameProblem&) const = default;
 };
 
 inline constexpr std::size_t WindowsNameMaxUnits = 255;

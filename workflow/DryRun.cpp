@@ -97,45 +97,45 @@ bool TDryRunMover::TakenByAnother(const Pending& move)
 }
 
 // Within one file system: a rename.
-std::string TDryRunMover::ForetellRename(Pending& move)
+std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
 {
     if (move.Volume && move.Volume->ReadOnly) {
-        return ReasonPermissionDenied;
+        return TStayKind::PermissionDenied;
     }
     if (move.FromKey == move.ToKey) {
         // One name to the file system: the file's own path, or a change of its letter case.
         if (platform::NamePart(move.From) != platform::NamePart(move.To) && !MayChange(move.ToFolder)) {
-            return ReasonPermissionDenied;
+            return TStayKind::PermissionDenied;
         }
-        return {};
+        return std::nullopt;
     }
     if (TakenByAnother(move)) {
-        return ReasonTargetExists;
+        return TStayKind::TargetExists;
     }
     if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
-        return ReasonPermissionDenied;
+        return TStayKind::PermissionDenied;
     }
     if (move.FromKey) {
         names[*move.FromKey] = EntryInfo{};
     }
     names[*move.ToKey] = move.Source;
-    return {};
+    return std::nullopt;
 }
 
 // To another file system: a copy, named when complete, and the source removed.
-std::string TDryRunMover::ForetellCopy(Pending& move)
+std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
 {
     if (move.Source.Type != EntryType::File) {
-        return ReasonNotAFile;
+        return TStayKind::NotAFile;
     }
     if (!Simulated(move.FromKey) && !platform::MayRead(move.From)) {
-        return ReasonPermissionDenied;
+        return TStayKind::PermissionDenied;
     }
     if (TakenByAnother(move)) {
-        return ReasonTargetExists;
+        return TStayKind::TargetExists;
     }
     if ((move.Volume && move.Volume->ReadOnly) || !MayChange(move.ToFolder)) {
-        return ReasonPermissionDenied;
+        return TStayKind::PermissionDenied;
     }
     EntryInfo copy = move.Source;
     const EntryInfo& folder = FolderOf(move.ToFolder).Info;
@@ -146,50 +146,48 @@ std::string TDryRunMover::ForetellCopy(Pending& move)
         const std::uint64_t room = (copy.Size + block - 1) / block * block;
         std::uint64_t& taken = used[move.Volume->Device];
         if (taken > move.Volume->FreeBytes || room > move.Volume->FreeBytes - taken) {
-            return ReasonNoSpace;
+            return TStayKind::NoSpace;
         }
         taken += room;
     }
     names[*move.ToKey] = copy;
     if (!MayChange(move.FromFolder)) {
-        return ReasonBothKept;
+        return TStayKind::BothKept;
     }
     if (move.FromKey) {
         names[*move.FromKey] = EntryInfo{};
     }
-    return {};
+    return std::nullopt;
 }
 
-bool TDryRunMover::Move(const std::string& from, const std::string& to, std::string& reason)
+std::optional<TStayReason> TDryRunMover::Move(const std::string& from, const std::string& to)
 {
-    reason.clear();
     if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
-        reason = ReasonInvalidName;
-        return false;
+        return StayReason(TStayKind::InvalidName);
     }
     Pending move{from, to, platform::ContainingFolder(from), platform::ContainingFolder(to), {}, {}, {}, nullptr};
     move.FromKey = KeyOf(from);
     move.Source = Resolve(from, move.FromKey);
     if (move.Source.Type == EntryType::Unreachable) {
-        reason = ReasonPermissionDenied;
-        return false;
+        return StayReason(TStayKind::PermissionDenied);
     }
     if (!move.Source.Exists()) {
-        reason = ReasonSourceMissing;
-        return false;
+        return StayReason(TStayKind::SourceMissing);
     }
     const EntryInfo& toFolder = FolderOf(move.ToFolder).Info;
     if (toFolder.Type != EntryType::Folder) {
-        reason = toFolder.Type == EntryType::Unreachable ? ReasonPermissionDenied : ReasonFolderMissing;
-        return false;
+        return StayReason(toFolder.Type == EntryType::Unreachable ? TStayKind::PermissionDenied : TStayKind::FolderMissing);
     }
     move.ToKey = KeyOf(to);
     move.Volume = volumes.Of(move.ToFolder);
     // A rename between two mounts fails as one between two file systems, and the move copies.
     const bool across = move.Source.Id.Device != toFolder.Id.Device ||
                         (move.Source.Mount != 0 && toFolder.Mount != 0 && move.Source.Mount != toFolder.Mount);
-    reason = across ? ForetellCopy(move) : ForetellRename(move);
-    return reason.empty();
+    const std::optional<TStayKind> kind = across ? ForetellCopy(move) : ForetellRename(move);
+    if (!kind) {
+        return std::nullopt;
+    }
+    return StayReason(*kind);
 }
 
 }  // namespace sonikor

@@ -20,7 +20,7 @@ namespace sonikor {
 // a run, and listed at most once.
 class TDryRunMover : public IFileMover {
 public:
-    bool Move(const std::string& from, const std::string& to, std::string& reason) override;
+    std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
 
 private:
     // A name as its folder's file system tells names apart: the folder's identity and the name,
@@ -45,8 +45,9 @@ private:
     bool MayChange(const std::string& folder);
     bool ListedExactly(const std::string& folder, const std::string& name);
     bool TakenByAnother(const Pending& move);
-    std::string ForetellRename(Pending& move);
-    std::string ForetellCopy(Pending& move);
+    // Why the move would fail, or nothing.
+    std::optional<TStayKind> ForetellRename(Pending& move);
+    std::optional<TStayKind> ForetellCopy(Pending& move);
 
     std::map<std::string, Folder> folders;  // by the folder's spelling
     TVolumes volumes;

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <string>
 
 namespace sonikor {
 
@@ -40,19 +39,21 @@ private:
     int position = 0;
 };
 
-// The information boxes of the workflow ("Informacja", an information icon, one OK button).
-// The core never shows anything itself.
+// What the workflow tells the user when a command can't run; each front end has its words.
+enum class TNotice {
+    NoKey,           // the rename key is empty
+    NoTargetFolder,  // the target folder of the options doesn't exist
+    NoSuggestions,   // the rename found the first row without a suggestion
+    Count            // not a notice: how many there are
+};
+
+inline constexpr std::size_t NoticeCount = static_cast<std::size_t>(TNotice::Count);
+
+// The window shows a notice in an information box. The core never shows anything itself.
 class IMessages {
 public:
     virtual ~IMessages() = default;
-    virtual void Information(const std::string& text) = 0;
+    virtual void Information(TNotice notice) = 0;
 };
-
-// The only texts the workflow shows.
-inline constexpr const char* MessageDefineKey =
-    "Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje.";
-inline constexpr const char* MessageTargetMissing = "Wskazany w dialogu Opcje katalog docelowy nie istnieje.";
-inline constexpr const char* MessageSuggestFirst = "Użyj najpierw opcji Sugeruj nazwy.";
-inline constexpr const char* MessageCaption = "Informacja";
 
 }  // namespace sonikor

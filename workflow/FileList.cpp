@@ -33,7 +33,7 @@ TFileList::Batch::~Batch()
 void TFileList::FlushPending()
 {
     // Taken out first: an observer that reads the list must not see the ranges again.
-    const PendingRange names = std::exchange(pendingNames, {});
+    const PendingRange names = std::exchange(pendingRows, {});
     const PendingRange selection = std::exchange(pendingSelection, {});
     if (!observer) {
         return;
@@ -43,6 +43,14 @@ void TFileList::FlushPending()
     }
     if (selection.Any) {
         observer->SelectionChanged(selection.First, selection.Last);
+    }
+}
+
+void TFileList::Changed(PendingRange& range, std::size_t index)
+{
+    range.Add(index, index);
+    if (batchDepth == 0) {
+        FlushPending();
     }
 }
 
@@ -189,10 +197,17 @@ void TFileList::SetSuggestedName(std::size_t index, std::string name)
         return;
     }
     rows[index].SuggestedName = std::move(name);
-    pendingNames.Add(index, index);
-    if (batchDepth == 0) {
-        FlushPending();
+    rows[index].StayReason.Reset();
+    Changed(pendingRows, index);
+}
+
+void TFileList::SetStayReason(std::size_t index, TStayReason reason)
+{
+    if (index >= rows.size()) {
+        return;
     }
+    rows[index].StayReason = std::move(reason);
+    Changed(pendingRows, index);
 }
 
 void TFileList::SetSelected(std::size_t index, bool selected)
@@ -202,10 +217,7 @@ void TFileList::SetSelected(std::size_t index, bool selected)
     }
     rows[index].Selected = selected;
     selectedCount = selected ? selectedCount + 1 : selectedCount - 1;
-    pendingSelection.Add(index, index);
-    if (batchDepth == 0) {
-        FlushPending();
-    }
+    Changed(pendingSelection, index);
 }
 
 void TFileList::SelectAll(bool selected)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "workflow/StayReason.h"
+
 namespace sonikor {
 
 // One listed file.
@@ -16,6 +18,9 @@ struct TFileRow {
     // The path exactly as it was added: the analysis and the move use it, since the lower-cased
     // BaseFolder names another file or none on a case-sensitive file system.
     std::string Path;
+    // Why the last rename run that reached the row left it in the list; none once it gets a new
+    // suggestion. It moves and goes with the row.
+    TOptionalStayReason StayReason;
 
     bool operator==(const TFileRow&) const = default;
 };
@@ -31,7 +36,7 @@ public:
     virtual void EndRemove() = 0;
     virtual void BeginReset() = 0;
     virtual void EndReset() = 0;
-    // SuggestedName of rows first..last changed.
+    // SuggestedName or StayReason of rows first..last changed.
     virtual void RowsChanged(std::size_t first, std::size_t last) = 0;
     // Selected of rows first..last changed.
     virtual void SelectionChanged(std::size_t first, std::size_t last) = 0;
@@ -58,7 +63,9 @@ public:
     // with one notification: a remove range when they are contiguous, otherwise a reset.
     void RemoveRows(const std::vector<bool>& doomed);
 
+    // A new suggestion also clears the row's stay reason: it was about the old one.
     void SetSuggestedName(std::size_t index, std::string name);
+    void SetStayReason(std::size_t index, TStayReason reason);
     void SetSelected(std::size_t index, bool selected);
     // Sets every row's selection at once (one notification).
     void SelectAll(bool selected);
@@ -70,7 +77,7 @@ public:
 
     void SetObserver(IFileListObserver* newObserver) noexcept { observer = newObserver; }
 
-    // While a batch is open, name and selection changes are collected and reported as one
+    // While a batch is open, changes of rows and of their selection are collected and reported as one
     // range when the outermost batch closes.
     class Batch {
     public:
@@ -91,12 +98,14 @@ private:
         void Add(std::size_t first, std::size_t last) noexcept;
     };
     void FlushPending();
+    // Row index of range changed: reported now, or when the outermost batch closes.
+    void Changed(PendingRange& range, std::size_t index);
 
     std::vector<TFileRow> rows;
     std::size_t selectedCount = 0;
     IFileListObserver* observer = nullptr;
     int batchDepth = 0;
-    PendingRange pendingNames;
+    PendingRange pendingRows;  // their suggestions or stay reasons
     PendingRange pendingSelection;
 };
 

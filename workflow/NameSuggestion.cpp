@@ -238,7 +238,7 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     }
     const std::string key = options.Klucz;
     if (key.empty()) {
-        messages.Information(MessageDefineKey);
+        messages.Information(TNotice::NoKey);
         return;
     }
     const std::size_t count = list.Count();

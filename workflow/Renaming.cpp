@@ -13,41 +13,57 @@ namespace {
 
 constexpr const char* Extension = ".mp3";
 
-std::string ReasonFor(const platform::MoveResult& result)
+// What the move met, as the reason a row stays; nothing when it moved. Nothing is looked up on the
+// disk afterwards to guess why.
+std::optional<TStayReason> StayReasonOf(const platform::MoveResult& result)
 {
     using platform::MoveOutcome;
+    TStayKind kind = TStayKind::MoveFailed;
     switch (result.Outcome) {
     case MoveOutcome::Moved:
-        return {};
+        return std::nullopt;
     case MoveOutcome::TargetExists:
-        return ReasonTargetExists;
+        kind = TStayKind::TargetExists;
+        break;
     case MoveOutcome::SourceMissing:
-        return ReasonSourceMissing;
+        kind = TStayKind::SourceMissing;
+        break;
     case MoveOutcome::TargetFolderMissing:
-        return ReasonFolderMissing;
+        kind = TStayKind::FolderMissing;
+        break;
     case MoveOutcome::NameTooLong:
-        return ReasonNameTooLong;
+        kind = TStayKind::NameTooLong;
+        break;
     case MoveOutcome::PermissionDenied:
-        return ReasonPermissionDenied;
+        kind = TStayKind::PermissionDenied;
+        break;
     case MoveOutcome::NoSpace:
-        return ReasonNoSpace;
+        kind = TStayKind::NoSpace;
+        break;
     case MoveOutcome::InvalidName:
-        return ReasonInvalidName;
+        kind = TStayKind::InvalidName;
+        break;
     case MoveOutcome::NotAFile:
-        return ReasonNotAFile;
+        kind = TStayKind::NotAFile;
+        break;
     case MoveOutcome::SourceChanged:
-        return ReasonSourceChanged;
+        kind = TStayKind::SourceChanged;
+        break;
     case MoveOutcome::BothKept:
-        return ReasonBothKept;
+        kind = TStayKind::BothKept;
+        break;
     case MoveOutcome::Interrupted:
-        return ReasonInterrupted;
+        kind = TStayKind::Interrupted;
+        break;
     case MoveOutcome::UnderTemporaryName:
-        return ReasonUnderTemporaryName + result.Where;
+        kind = TStayKind::UnderTemporaryName;
+        break;
     case MoveOutcome::Failed:
         break;
     }
-    return std::string(ReasonMoveFailed) + ": " + platform::SystemErrorText(result.Error) + " (error " +
-           std::to_string(result.Error) + ")";
+    TStayReason reason = StayReason(kind, result.Error);
+    reason.Path = result.Where;
+    return reason;
 }
 
 // Removes the moved rows however the run ends, so that no row outlives its moved file.
@@ -73,11 +89,9 @@ std::string NewPath(const TFileRow& row, const TRenameOptions& options)
     return folder + row.SuggestedName + Extension;
 }
 
-bool TSystemMover::Move(const std::string& from, const std::string& to, std::string& reason)
+std::optional<TStayReason> TSystemMover::Move(const std::string& from, const std::string& to)
 {
-    const platform::MoveResult result = platform::MoveFileNoReplace(from, to);
-    reason = ReasonFor(result);
-    return result.Moved();
+    return StayReasonOf(platform::MoveFileNoReplace(from, to));
 }
 
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
@@ -96,17 +110,20 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     const std::string target = platform::WithSeparator(options.Katalog);
     const bool inPlace = options.TenSam;
     if (!inPlace && (target.empty() || !platform::IsExistingFolder(target))) {
-        messages.Information(MessageTargetMissing);
+        messages.Information(TNotice::NoTargetFolder);
         return TRenameResult::TargetMissing;
     }
     if (list.Row(0).SuggestedName.empty()) {
-        messages.Information(MessageSuggestFirst);
+        messages.Information(TNotice::NoSuggestions);
         return TRenameResult::NoSuggestion;
     }
     const std::size_t count = list.Count();
     progress.SetPosition(0);
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));
+    // The reasons of the rows that stay reach the list's observer at once, before the rows
+    // that moved leave.
+    TFileList::Batch reasons(list);
     TRemoveMoved removal(list);
     TTargetNames names;
     for (std::size_t i = count; i-- > 0;) {
@@ -119,18 +136,21 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         outcome.Row = i;
         outcome.From = row.Path;
         if (row.SuggestedName.empty()) {
-            outcome.Reason = ReasonNoSuggestion;
+            outcome.Reason = StayReason(TStayKind::NoSuggestion);
         } else {
             outcome.To = NewPath(row, options);
             // A name the target file system refuses is not tried (nor foretold as a move).
             if (outcome.From != outcome.To) {
                 outcome.Reason = names.Refusal(outcome.To);
             }
-            outcome.Moved = outcome.Reason.empty() && mover.Move(outcome.From, outcome.To, outcome.Reason);
-            if (outcome.Moved) {
-                outcome.Reason.clear();
-                removal.Mark(i);
+            if (!outcome.Reason) {
+                outcome.Reason = mover.Move(outcome.From, outcome.To);
             }
+        }
+        if (outcome.Moved()) {
+            removal.Mark(i);
+        } else {
+            list.SetStayReason(i, *outcome.Reason);
         }
         if (report) {
             report(outcome);

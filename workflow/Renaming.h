@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "settings/RenameOptions.h"
@@ -16,14 +17,15 @@ struct TRenameOutcome {
     std::size_t Row = 0;  // position in the list when it was processed
     std::string From;
     std::string To;       // empty for a row that had no suggestion
-    bool Moved = false;
-    std::string Reason;   // why it would fail or failed, when known; empty on success
+    std::optional<TStayReason> Reason;  // why it keeps its name (or would); nothing when it moved
+
+    bool Moved() const noexcept { return !Reason; }
 };
 
 // The real move, never replacing a file; the reason comes from what the move itself met.
 class TSystemMover : public IFileMover {
 public:
-    bool Move(const std::string& from, const std::string& to, std::string& reason) override;
+    std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
 };
 
 // Where a row's file goes: its own folder (TenSam) or the target folder Katalog, then its
@@ -34,9 +36,10 @@ enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done, Interru
 
 // "Zmień nazwy": rows from the last to the first; a row leaves the list only when its move
 // succeeded (the moved rows leave together at the end of the run, in one pass). A row further down
-// without a suggestion is skipped and stays. report gets every row's outcome in processing order,
-// each as soon as the row is done. A stop requested (platform/Interrupt.h) ends the run before
-// the next row (Interrupted); the rows not reached are not reported and stay.
+// without a suggestion is skipped and stays. Each row that stays keeps the reason as its
+// StayReason. report gets every row's outcome in processing order, each as soon as the row is
+// done. A stop requested (platform/Interrupt.h) ends the run before the next row (Interrupted);
+// the rows not reached are not reported and stay as they were.
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
                           const std::function<void(const TRenameOutcome&)>& report = {});
 // The same with another mover (a dry run).

@@ -2,7 +2,6 @@
 
 #include "platform/FileInfo.h"
 #include "platform/Path.h"
-#include "workflow/FileMover.h"
 
 namespace sonikor {
 
@@ -27,45 +26,17 @@ const platform::VolumeInfo* TVolumes::Of(const std::string& folder)
     return volume;
 }
 
-std::string TTargetNames::Refusal(const std::string& to)
+std::optional<TStayReason> TTargetNames::Refusal(const std::string& to)
 {
     const platform::VolumeInfo* volume = volumes.Of(platform::ContainingFolder(to));
     if (!volume) {
-        return {};
+        return std::nullopt;
     }
-    const platform::NameProblem problem = platform::NameProblemOn(platform::NamePart(to), *volume);
-    return problem ? RefusalText(problem, volume->Name) : std::string();
-}
-
-std::string RefusalText(const platform::NameProblem& problem, const std::string& fileSystem)
-{
-    using platform::NameProblemKind;
-    const std::string notAllowed = ReasonNotAllowedOn + fileSystem + ": ";
-    const std::string tooLong = ReasonNameTooLongFor + fileSystem + ": ";
-    switch (problem.Kind) {
-    case NameProblemKind::None:
-        break;
-    case NameProblemKind::RefusedCharacter:
-        return notAllowed + "'" + problem.Character + "'";
-    case NameProblemKind::ControlCharacter: {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        const auto byte = static_cast<unsigned char>(problem.Character);
-        return notAllowed + "control character 0x" + hex[byte >> 4] + hex[byte & 0xF];
+    platform::NameProblem problem = platform::NameProblemOn(platform::NamePart(to), *volume);
+    if (!problem) {
+        return std::nullopt;
     }
-    case NameProblemKind::EndsInDot:
-        return notAllowed + "a name ending in '.'";
-    case NameProblemKind::EndsInBlank:
-        return notAllowed + "a name ending in a blank";
-    case NameProblemKind::DeviceName:
-        return notAllowed + "the device name '" + problem.Text + "'";
-    case NameProblemKind::NotAscii:
-        return notAllowed + "'" + problem.Text + "' (it takes ASCII characters only)";
-    case NameProblemKind::TooManyUtf16Units:
-        return tooLong + std::to_string(problem.Length) + " UTF-16 units";
-    case NameProblemKind::TooManyBytes:
-        return tooLong + std::to_string(problem.Length) + " bytes";
-    }
-    return {};
+    return NameRefusal(std::move(problem), volume->Name);
 }
 
 }  // namespace sonikor

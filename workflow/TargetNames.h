@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/NameRules.h"
 #include "platform/Volume.h"
+#include "workflow/StayReason.h"
 
 namespace sonikor {
 
@@ -24,15 +26,12 @@ private:
 // a new name that the target folder's file system doesn't take is never tried.
 class TTargetNames {
 public:
-    // Why the file system of the new path's folder refuses its name, in the user's words, or
-    // empty (also when the folder can't be looked up: the move then says what it meets).
-    std::string Refusal(const std::string& to);
+    // Why the file system of the new path's folder refuses its name, or nothing (also when the
+    // folder can't be looked up: the move then says what it meets).
+    std::optional<TStayReason> Refusal(const std::string& to);
 
 private:
     TVolumes volumes;
 };
-
-// "not allowed on vfat: ':'", "name too long for exfat: 301 UTF-16 units".
-std::string RefusalText(const platform::NameProblem& problem, const std::string& fileSystem);
 
 }  // namespace sonikor

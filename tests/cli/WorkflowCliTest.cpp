@@ -186,7 +186,7 @@ TEST_F(Companion, RenamePrintsEachRowBottomToTopAndMovesOnlyWhatIsFree)
                               "{\"Path\": " + Quoted(Music("2.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
                                   ", \"Status\": \"moved\"}",
                               "{\"Path\": " + Quoted(Music("1.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
-                                  ", \"Status\": \"stays\", \"Reason\": \"target exists\"}",
+                                  ", \"Status\": \"stays\", \"Reason\": \"target exists\", \"Code\": \"target-exists\"}",
                           }));
     EXPECT_EQ(ReadFile(Music("A - Same.mp3")), TaggedMp3("A", "Same", "2"));
     EXPECT_EQ(ContentSet(temp / "music"), before);
@@ -273,9 +273,9 @@ TEST_F(Companion, DryRunSimulatesTheWholeRunAndChangesNothing)
                            line("x - c.mp3", "x - d.mp3", "moved"),
                            line("b.mp3", "x - c.mp3", "moved"),
                            "{\"Path\": " + Quoted(Music("2.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
-                               ", \"Status\": \"stays\", \"Reason\": \"source missing\"}",
+                               ", \"Status\": \"stays\", \"Reason\": \"source missing\", \"Code\": \"source-missing\"}",
                            "{\"Path\": " + Quoted(Music("1.mp3")) + ", \"Target\": " + Quoted(Music("A - Same.mp3")) +
-                               ", \"Status\": \"stays\", \"Reason\": \"target exists\"}",
+                               ", \"Status\": \"stays\", \"Reason\": \"target exists\", \"Code\": \"target-exists\"}",
                        }));
 
     args.erase(args.begin());

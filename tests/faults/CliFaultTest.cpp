@@ -122,12 +122,13 @@ Output RunCli(const std::string& folder, const std::vector<std::string>& args,
     return output;
 }
 
-std::string Json(const std::string& from, const std::string& to, bool moved, const char* reason = nullptr)
+std::string Json(const std::string& from, const std::string& to, bool moved, const char* reason = nullptr,
+                 const char* code = nullptr)
 {
     std::string line = "{\"Path\": \"" + from + "\", \"Target\": \"" + to + "\", \"Status\": \"" +
                        (moved ? "moved" : "stays") + "\"";
     if (reason) {
-        line += ", \"Reason\": \"" + std::string(reason) + "\"";
+        line += ", \"Reason\": \"" + std::string(reason) + "\", \"Code\": \"" + std::string(code) + "\"";
     }
     return line + "}\n";
 }
@@ -143,9 +144,9 @@ TEST(CliFaults, RenameKeepsEveryFileAndTheDryRunForetellsIt)
     test::WriteFile(music / "Band - Taken.mp3", "not in the list");
     const std::vector<std::string> args = {"rename", "--settings", work / "Sonikor.ini", "--json",
                                            music / "a.mp3", music / "b.mp3", music / "c.mp3"};
-    const std::string expected = Json(music / "c.mp3", music / "Band - Taken.mp3", false, "target exists") +
+    const std::string expected = Json(music / "c.mp3", music / "Band - Taken.mp3", false, "target exists", "target-exists") +
                                  Json(music / "b.mp3", music / "Band - Song.mp3", true) +
-                                 Json(music / "a.mp3", music / "Band - Song.mp3", false, "target exists");
+                                 Json(music / "a.mp3", music / "Band - Song.mp3", false, "target exists", "target-exists");
     const std::vector<Entry> before = faults::Listing(music.Path());
 
     std::vector<std::string> dryRun = args;
@@ -681,7 +682,7 @@ TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
                   "{\"Path\": \"" + music / "Band - Three.mp3" + "\", \"Target\": \"" + music / "Three.mp3" +
                   "\", \"Status\": \"restored\"}\n"
                   "{\"Path\": \"" + music / "Band - Two.mp3" + "\", \"Target\": \"" + music / "Two.mp3" +
-                  "\", \"Status\": \"stays\", \"Reason\": \"changed since\"}\n");
+                  "\", \"Status\": \"stays\", \"Reason\": \"changed since\", \"Code\": \"changed-since\"}\n");
     EXPECT_EQ(faults::Listing(music.Path()),
               faults::AfterMoves(edited, {{"Band - One.mp3", "One.mp3"}, {"Band - Three.mp3", "Three.mp3"}}));
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,18 +245,17 @@ TEST_F(LetterCase, AReservationLeftByAKillIsTakenOverByTheNextMoveAndNoOtherFile
         fs::remove(temp / "fat/b.mp3");  // fusefat doesn't shorten a file that is opened to be rewritten
         test::WriteFile(temp / "fat/b.mp3", c.Content);
         const std::vector<faults::Entry> planted = faults::Listing(temp.Path());
-        std::string foretold;
         TDryRunMover dryRun;
-        const bool wouldMove = dryRun.Move(temp / "fat/a.mp3", temp / "fat/b.mp3", foretold);
+        const std::optional<TStayReason> foretold = dryRun.Move(temp / "fat/a.mp3", temp / "fat/b.mp3");
         const platform::MoveResult result = platform::MoveFileNoReplace(temp / "fat/a.mp3", temp / "fat/b.mp3");
-        EXPECT_EQ(wouldMove, c.TakenOver) << foretold;
+        EXPECT_EQ(!foretold, c.TakenOver);
         if (c.TakenOver) {
             EXPECT_TRUE(result.Moved());
             EXPECT_EQ(faults::Listing(temp.Path()), faults::AfterMoves(before, {{"fat/a.mp3", "fat/b.mp3"}}));
             ASSERT_TRUE(platform::MoveFileNoReplace(temp / "fat/b.mp3", temp / "fat/a.mp3").Moved());
         } else {
             EXPECT_TRUE(result.Outcome == MoveOutcome::TargetExists) << static_cast<int>(result.Outcome);
-            EXPECT_EQ(foretold, ReasonTargetExists);
+            EXPECT_EQ(foretold, StayReason(TStayKind::TargetExists));
             EXPECT_EQ(faults::Listing(temp.Path()), planted);
         }
     }
@@ -276,8 +276,7 @@ TEST_F(LetterCase, TheDryRunForetellsTheRealRun)
     }
     struct Seen {
         std::string To;
-        bool Moved;
-        std::string Reason;
+        std::optional<TStayKind> Stays;  // nothing when it moved
         bool operator==(const Seen&) const = default;
     };
     const auto run = [&](IFileMover* mover) {
@@ -286,7 +285,8 @@ TEST_F(LetterCase, TheDryRunForetellsTheRealRun)
         test::RecordingProgress progress;
         test::RecordingMessages messages;
         const auto report = [&](const TRenameOutcome& o) {
-            seen.push_back({fs::path(o.To).filename().string(), o.Moved, o.Reason});
+            seen.push_back({fs::path(o.To).filename().string(),
+                            o.Reason ? std::optional<TStayKind>(o.Reason->Kind) : std::nullopt});
         };
         if (mover) {
             RenameFiles(copy, options, progress, messages, *mover, report);
@@ -300,10 +300,10 @@ TEST_F(LetterCase, TheDryRunForetellsTheRealRun)
     EXPECT_EQ(Folder(), (std::vector<std::string>{"a.mp3=a.mp3", "b.mp3=b.mp3", "c.mp3=c.mp3", "d.mp3=d.mp3"}));
     const std::vector<Seen> done = run(nullptr);
     const std::vector<Seen> expected = {
-        {"D.mp3", true, ""},
-        {"c.mp3", true, ""},
-        {"C.mp3", false, ReasonTargetExists},
-        {"A.mp3", true, ""},
+        {"D.mp3", std::nullopt},
+        {"c.mp3", std::nullopt},
+        {"C.mp3", TStayKind::TargetExists},
+        {"A.mp3", std::nullopt},
     };
     EXPECT_EQ(foretold, expected);
     EXPECT_EQ(done, expected);

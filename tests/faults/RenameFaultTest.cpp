@@ -2,7 +2,7 @@
 // listing of every entry (hidden ones too) with sizes and digests right before the run, and
 // checks after it that the tree is exactly the old one with the expected moves made (nothing
 // lost, changed, duplicated or left half-written) and that the rows left are exactly the failed
-// ones.
+// ones. The reasons are compared in the companion's words, which scripts know.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "cli/ReasonWords.h"
 #include "platform/Interrupt.h"
 #include "platform/Volume.h"
 #include "platform/posix/Syscalls.h"
@@ -48,7 +49,7 @@ struct Scene {
     std::map<std::string, std::string> Copies;       // relative path -> where a whole copy of it appears
     std::vector<std::string> Stayed;                 // relative paths of the rows left, top to bottom
     std::map<std::string, std::string> Reasons;      // relative path of each row that stays -> why
-    std::vector<std::string> Messages;               // information boxes expected
+    std::vector<TNotice> Messages;                   // information boxes expected
 
     std::string At(const std::string& relative) const { return Temp / relative; }
     std::string Relative(const std::string& path) const
@@ -165,7 +166,7 @@ const Case Cases[] = {
          SuggestNames(r.List, r.Options, progress, messages);
          r.Moves = {{"b.mp3", "Band - Song.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonTargetExists}};
+         r.Reasons = {{"a.mp3", "target exists"}};
      }},
     {"NewNameTakenOutsideTheList",
      [](Scene& r) {
@@ -176,7 +177,7 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "other");  // another letter case on a case-sensitive file system
          r.Moves = {{"c.mp3", "other.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonTargetExists}};
+         r.Reasons = {{"a.mp3", "target exists"}};
      }},
     {"LetterCaseOnACaseInsensitiveMount",
      [](Scene& r) {
@@ -192,7 +193,7 @@ const Case Cases[] = {
          r.Suggest("fat/c.mp3", "C");  // only the case changes
          r.Moves = {{"fat/c.mp3", "fat/C.mp3"}};
          r.Stayed = {"fat/a.mp3"};
-         r.Reasons = {{"fat/a.mp3", ReasonTargetExists}};
+         r.Reasons = {{"fat/a.mp3", "target exists"}};
      }},
     {"TargetFolderMissing",
      [](Scene& r) {
@@ -202,7 +203,7 @@ const Case Cases[] = {
          r.Options.TenSam = false;
          r.Options.Katalog = r.At("missing");
          r.Stayed = {"a.mp3", "b.mp3"};
-         r.Messages = {MessageTargetMissing};
+         r.Messages = {TNotice::NoTargetFolder};
      }},
     {"TargetFolderReadOnly",
      [](Scene& r) {
@@ -224,7 +225,7 @@ const Case Cases[] = {
          r.Suggest("a.mp3", "x");
          r.Suggest("b.mp3", "kept2");
          r.Stayed = {"a.mp3", "b.mp3"};
-         r.Reasons = {{"a.mp3", ReasonPermissionDenied}, {"b.mp3", ReasonPermissionDenied}};
+         r.Reasons = {{"a.mp3", "permission denied"}, {"b.mp3", "permission denied"}};
      }},
     {"TargetFileSystemFillsUpHalfwayThroughACopy",
      [](Scene& r) {
@@ -239,7 +240,7 @@ const Case Cases[] = {
          // The bottom row moves first, the big copy runs out of room, the top row still fits.
          r.Moves = {{"two.mp3", "small/2.mp3"}, {"one.mp3", "small/1.mp3"}};
          r.Stayed = {"big.mp3"};
-         r.Reasons = {{"big.mp3", ReasonNoSpace}};
+         r.Reasons = {{"big.mp3", "no space on the target"}};
      }},
     {"SourceVanishesBetweenListingAndRenaming",
      [](Scene& r) {
@@ -248,7 +249,7 @@ const Case Cases[] = {
          r.Suggest("b.mp3", "y");
          r.Moves = {{"b.mp3", "y.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonSourceMissing}};
+         r.Reasons = {{"a.mp3", "source missing"}};
      },
      [](Scene& r) { fs::remove(r.At("a.mp3")); }},
     {"SourceReplacedByAFifoInItsFolder",
@@ -273,7 +274,7 @@ const Case Cases[] = {
          // A FIFO is never read: no hang, no partial copy.
          r.Moves = {{"b.mp3", "other/y.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonNotAFile}};
+         r.Reasons = {{"a.mp3", "not a regular file"}};
      },
      [](Scene& r) {
          fs::remove(r.At("a.mp3"));
@@ -299,7 +300,7 @@ const Case Cases[] = {
              r.Moves = {{"a.mp3", "other/x.mp3"}};
          } else {
              r.Stayed = {"a.mp3"};
-             r.Reasons = {{"a.mp3", ReasonPermissionDenied}};
+             r.Reasons = {{"a.mp3", "permission denied"}};
          }
      },
      [](Scene& r) { ::chmod(r.At("a.mp3").c_str(), 0); }},
@@ -316,7 +317,7 @@ const Case Cases[] = {
          // The whole copy is made but the source can't be removed: both stay, the row too.
          r.Copies = {{"readonly/a.mp3", "other/x.mp3"}};
          r.Stayed = {"readonly/a.mp3"};
-         r.Reasons = {{"readonly/a.mp3", ReasonBothKept}};
+         r.Reasons = {{"readonly/a.mp3", "source can't be removed: both files kept"}};
      }},
     {"IntoAFatFolderAcrossFileSystems",
      [](Scene& r) {
@@ -324,7 +325,7 @@ const Case Cases[] = {
          if (fs.empty()) {
              return;
          }
-         const std::string refusal = std::string(ReasonNotAllowedOn) + fs + ": '?'";  // never tried
+         const std::string refusal = "not allowed on " + fs + ": '?'";  // never tried
          r.File("fat/Taken.mp3");
          r.Options.TenSam = false;
          r.Options.Katalog = r.At("fat");
@@ -334,7 +335,7 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "what?<>");  // characters FAT refuses
          r.Moves = {{"a.mp3", "fat/Moved.mp3"}};
          r.Stayed = {"b.mp3", "c.mp3"};
-         r.Reasons = {{"b.mp3", ReasonTargetExists}, {"c.mp3", refusal}};
+         r.Reasons = {{"b.mp3", "target exists"}, {"c.mp3", refusal}};
      }},
     {"SourceIsALinkAcrossFileSystems",
      [](Scene& r) {
@@ -347,7 +348,7 @@ const Case Cases[] = {
          r.Suggest("link.mp3", "x");
          // Only a regular file is copied: neither the link nor the file it names is moved.
          r.Stayed = {"link.mp3"};
-         r.Reasons = {{"link.mp3", ReasonNotAFile}};
+         r.Reasons = {{"link.mp3", "not a regular file"}};
      }},
     {"SuggestionWithAMissingSubfolder",
      [](Scene& r) {
@@ -357,7 +358,7 @@ const Case Cases[] = {
          r.Suggest("b.mp3", "sub/b");
          r.Moves = {{"b.mp3", "sub/b.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonFolderMissing}};
+         r.Reasons = {{"a.mp3", "folder missing"}};
      }},
     {"SuggestionOfDotDotDotOrEmpty",
      [](Scene& r) {
@@ -369,7 +370,7 @@ const Case Cases[] = {
          // findable, only hidden. An empty suggestion further down is skipped.
          r.Moves = {{"a.mp3", "first.mp3"}, {"b.mp3", "..mp3"}, {"c.mp3", "...mp3"}};
          r.Stayed = {"d.mp3"};
-         r.Reasons = {{"d.mp3", ReasonNoSuggestion}};
+         r.Reasons = {{"d.mp3", "no suggestion"}};
      }},
     {"SourceReplacedDuringACopyAcrossFileSystems",
      [](Scene& r) {
@@ -383,7 +384,7 @@ const Case Cases[] = {
          // The copy is of the old version; the new one keeps the name. Nothing is removed.
          r.Moves = {{"big.mp3", "other/x.mp3"}, {"big.mp3.new", "big.mp3"}};
          r.Stayed = {"big.mp3"};
-         r.Reasons = {{"big.mp3", ReasonSourceChanged}};
+         r.Reasons = {{"big.mp3", "source changed during the move"}};
      },
      nullptr,
      [](Scene& r) {
@@ -400,7 +401,7 @@ const Case Cases[] = {
          r.Suggest("big.mp3", "x");
          r.Copies = {{"big.mp3", "other/x.mp3"}};
          r.Stayed = {"big.mp3"};
-         r.Reasons = {{"big.mp3", ReasonSourceChanged}};
+         r.Reasons = {{"big.mp3", "source changed during the move"}};
      },
      nullptr,
      [](Scene& r) {
@@ -419,7 +420,7 @@ const Case Cases[] = {
          r.Suggest("big.mp3", "2");
          // The copy is abandoned and its temporary removed; the row above is not reached.
          r.Stayed = {"first.mp3", "big.mp3"};
-         r.Reasons = {{"big.mp3", ReasonInterrupted}};
+         r.Reasons = {{"big.mp3", "interrupted"}};
      },
      nullptr,
      [](Scene&) { platform::RequestStop(); }},
@@ -433,7 +434,7 @@ const Case Cases[] = {
          r.Suggest("big.mp3", "taken");
          // Seen before a byte is copied (the copy wouldn't even fit).
          r.Stayed = {"big.mp3"};
-         r.Reasons = {{"big.mp3", ReasonTargetExists}};
+         r.Reasons = {{"big.mp3", "target exists"}};
      }},
     {"DanglingLinkUnderTheNewName",
      [](Scene& r) {
@@ -442,7 +443,7 @@ const Case Cases[] = {
          r.Suggest("a.mp3", "link");
          // A link is a name like any other, even one that leads nowhere: never replaced.
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonTargetExists}};
+         r.Reasons = {{"a.mp3", "target exists"}};
      }},
     {"NameTooLongForTheTargetFileSystem",
      [](Scene& r) {
@@ -459,7 +460,7 @@ const Case Cases[] = {
          SuggestNames(r.List, r.Options, progress, messages);
          r.Moves = {{"b.mp3", "b.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", std::string(ReasonNameTooLongFor) + volume.Name + ": 348 bytes"}};
+         r.Reasons = {{"a.mp3", "name too long for " + volume.Name + ": 348 bytes"}};
      }},
     {"SourceFolderReadOnly",
      [](Scene& r) {
@@ -480,11 +481,11 @@ const Case Cases[] = {
          r.Suggest(folder + "/a.mp3", "x");
          r.Suggest(folder + "/b.mp3", "b");  // its own name: nothing to do, and no right needed
          r.Stayed = {folder + "/a.mp3"};
-         r.Reasons = {{folder + "/a.mp3", ReasonPermissionDenied}};
+         r.Reasons = {{folder + "/a.mp3", "permission denied"}};
          if (::geteuid() == 0) {
              // On a read-only mount even a move onto its own name is refused.
              r.Stayed = {folder + "/a.mp3", folder + "/b.mp3"};
-             r.Reasons[folder + "/b.mp3"] = ReasonPermissionDenied;
+             r.Reasons[folder + "/b.mp3"] = "permission denied";
          }
      }},
     {"TheSameFileNamedTwice",
@@ -496,7 +497,7 @@ const Case Cases[] = {
          // Two spellings of one file: the lower row moves it, the upper one finds it gone.
          r.Moves = {{"music/with space.mp3", "music/second.mp3"}};
          r.Stayed = {"music/with space.mp3"};
-         r.Reasons = {{"music/with space.mp3", ReasonSourceMissing}};
+         r.Reasons = {{"music/with space.mp3", "source missing"}};
      }},
     {"TheLastCopyDoesNotFit",
      [](Scene& r) {
@@ -510,7 +511,7 @@ const Case Cases[] = {
          r.Suggest("c.mp3", "c");
          r.Moves = {{"c.mp3", "small/c.mp3"}, {"b.mp3", "small/b.mp3"}};
          r.Stayed = {"a.mp3"};
-         r.Reasons = {{"a.mp3", ReasonNoSpace}};
+         r.Reasons = {{"a.mp3", "no space on the target"}};
      }},
     {"NewNamesThatDifferOnlyInLetterCaseOnFat",
      [](Scene& r) {
@@ -522,7 +523,7 @@ const Case Cases[] = {
          r.Suggest("fat/b.mp3", "SONG");  // one name to FAT
          r.Moves = {{"fat/b.mp3", "fat/SONG.mp3"}};
          r.Stayed = {"fat/a.mp3"};
-         r.Reasons = {{"fat/a.mp3", ReasonTargetExists}};
+         r.Reasons = {{"fat/a.mp3", "target exists"}};
      }},
     {"NamesFatDoesNotTake",
      [](Scene& r) {
@@ -549,21 +550,21 @@ const Case Cases[] = {
          if (fs == "fuse.fusefat") {
              // The FUSE driver takes no name beyond ASCII; the kernel's FAT does.
              r.Stayed.push_back("fat/f.mp3");
-             r.Reasons["fat/f.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": '\xc5\xbc' (it takes ASCII characters only)";
+             r.Reasons["fat/f.mp3"] = "not allowed on " + fs + ": '\xc5\xbc' (it takes ASCII characters only)";
          } else {
              r.Moves["fat/f.mp3"] = "fat/Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87.mp3";
          }
-         r.Reasons["fat/a.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": ':'";
-         r.Reasons["fat/b.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": the device name 'con'";
-         r.Reasons["fat/c.mp3"] = std::string(ReasonNameTooLongFor) + fs + ": 301 UTF-16 units";
-         r.Reasons["fat/d.mp3"] = std::string(ReasonNotAllowedOn) + fs + ": control character 0x0A";
+         r.Reasons["fat/a.mp3"] = "not allowed on " + fs + ": ':'";
+         r.Reasons["fat/b.mp3"] = "not allowed on " + fs + ": the device name 'con'";
+         r.Reasons["fat/c.mp3"] = "name too long for " + fs + ": 301 UTF-16 units";
+         r.Reasons["fat/d.mp3"] = "not allowed on " + fs + ": control character 0x0A";
      }},
     {"EmptySuggestionInTheFirstRow",
      [](Scene& r) {
          AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
          r.Suggest("b.mp3", "x");
          r.Stayed = {"a.mp3", "b.mp3"};
-         r.Messages = {MessageSuggestFirst};
+         r.Messages = {TNotice::NoSuggestions};
      }},
 };
 
@@ -629,7 +630,8 @@ TEST_P(RenameForecasts, TheDryRunForetellsTheRealRun)
         test::RecordingProgress progress;
         test::RecordingMessages messages;
         const auto report = [&](const TRenameOutcome& o) {
-            rows.push_back({r.Relative(o.From), o.To.empty() ? "" : r.Relative(o.To), o.Moved, o.Reason});
+            rows.push_back({r.Relative(o.From), o.To.empty() ? "" : r.Relative(o.To), o.Moved(),
+                            o.Reason ? cli::ReasonText(*o.Reason) : ""});
         };
         ::alarm(60);
         if (dryRun) {
@@ -674,8 +676,8 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
     {
         platform::ScopedSyscalls events(seam);
         RenameFiles(r.List, r.Options, progress, messages, [&](const TRenameOutcome& outcome) {
-            if (!outcome.Moved) {
-                reasons[r.Relative(outcome.From)] = outcome.Reason;
+            if (outcome.Reason) {
+                reasons[r.Relative(outcome.From)] = cli::ReasonText(*outcome.Reason);
             }
         });
     }
@@ -688,12 +690,18 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
                                                 << faults::Describe(after);
     EXPECT_EQ(faults::Temporaries(after), std::vector<std::string>{});
     std::vector<std::string> stayed;
+    std::map<std::string, std::string> kept;  // the reasons the rows themselves keep
     for (std::size_t i = 0; i < r.List.Count(); ++i) {
-        stayed.push_back(r.Relative(r.List.Row(i).Path));
+        const TFileRow& row = r.List.Row(i);
+        stayed.push_back(r.Relative(row.Path));
+        if (row.StayReason) {
+            kept[r.Relative(row.Path)] = cli::ReasonText(*row.StayReason);
+        }
     }
     EXPECT_EQ(stayed, r.Stayed);
     EXPECT_EQ(reasons, r.Reasons);
-    EXPECT_EQ(messages.Texts, r.Messages);
+    EXPECT_EQ(kept, r.Reasons);
+    EXPECT_EQ(messages.Notices, r.Messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, RenameFaults, ::testing::ValuesIn(Cases),

@@ -97,7 +97,7 @@ void EdycyjnaTest::ButtonsDecideWhatIsStored()
     TForms forms;
     TFileList& list = forms.Glowna->FileList();
     for (const char* name : {"r1", "r2", "r3"})
-        list.Append(TFileRow{"/m/", name, "", false, std::string("/m/") + name + ".mp3"});
+        list.Append(TFileRow{"/m/", name, "", false, std::string("/m/") + name + ".mp3", {}});
     list.SetSuggestedName(1, "stara");
     list.SetSelected(1, true);
     list.SetSelected(2, true);
@@ -117,7 +117,7 @@ void EdycyjnaTest::EnterAndEscapePressNeitherButton()
 {
     TForms forms;
     TFileList& list = forms.Glowna->FileList();
-    list.Append(TFileRow{"/m/", "r", "old", true, "/m/r.mp3"});
+    list.Append(TFileRow{"/m/", "r", "old", true, "/m/r.mp3", {}});
     TEdycyjna& d = *forms.Edycyjna;
     bool stillOpen = false;
     WhenModal closer([&](QWidget*) {
@@ -137,7 +137,7 @@ void EdycyjnaTest::ASuggestionThatIsNotUtf8SurvivesAnUnchangedOk()
     TForms forms;
     TFileList& list = forms.Glowna->FileList();
     // A tag-less file keeps its own name, whose bytes needn't be UTF-8.
-    list.Append(TFileRow{"/m/", "caf\xE9", "caf\xE9", true, "/m/caf\xE9.mp3"});
+    list.Append(TFileRow{"/m/", "caf\xE9", "caf\xE9", true, "/m/caf\xE9.mp3", {}});
     TEdycyjna& d = *forms.Edycyjna;
     for (const QString& typed : {QString(), QStringLiteral("kawa")}) {
         QString shown;

@@ -5,8 +5,12 @@
 #include <QTextDocument>
 #include <QTreeView>
 
+#include <set>
+
 #include "app/FileListModel.h"
 #include "app/ListView.h"
+#include "app/PolishWords.h"
+#include "platform/FileSystem.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/ListCommands.h"
 
@@ -16,7 +20,7 @@ namespace {
 
 TFileRow Row(const std::string& name)
 {
-    return TFileRow{"/m/", name, {}, false, "/m/" + name + ".mp3"};
+    return TFileRow{"/m/", name, {}, false, "/m/" + name + ".mp3", {}};
 }
 
 std::vector<TFileRow> Rows(std::size_t count)
@@ -39,6 +43,9 @@ private slots:
     void ListDrawsTheRowsFlagsAsQtDrawsItsSelection();
     void TooltipsGiveTheFullTextsAsTheyStand();
     void StayReasonsFollowTheirRows();
+    void TwoRowsOfOneFileKeepTheirOwnReasons();
+    void EveryReasonARunMeetsIsShownInPolish();
+    void EveryKindAndNoticeHasPolishWords();
 };
 
 void FileListModelTest::ModelKeepsItsContractThroughEveryChange()
@@ -224,7 +231,8 @@ void FileListModelTest::TooltipsGiveTheFullTextsAsTheyStand()
     TFileList list;
     TFileListModel model(list);
     const std::string longName(300, 'x');
-    list.Append(TFileRow{"/muzyka/<b>bold</b>/", longName, "A & B", false, "/muzyka/<b>bold</b>/" + longName + ".mp3"});
+    list.Append(
+        TFileRow{"/muzyka/<b>bold</b>/", longName, "A & B", false, "/muzyka/<b>bold</b>/" + longName + ".mp3", {}});
     // Every cell of the row, whichever cell the pointer is on; markup in a name is shown as it is.
     const QStringList expected = {QStringLiteral("Katalog bazowy: /muzyka/<b>bold</b>/"),
                                   QStringLiteral("Oryginalna nazwa: ") + QString::fromStdString(longName),
@@ -233,52 +241,147 @@ void FileListModelTest::TooltipsGiveTheFullTextsAsTheyStand()
     QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole), model.data(model.index(0, 2), Qt::ToolTipRole));
 }
 
+namespace {
+
+// The stay reason of a row's tooltip, or nothing.
+QString ReasonOf(const QAbstractItemModel& model, int row)
+{
+    const QStringList lines = TooltipLines(model, row);
+    return lines.size() == 4 ? lines.back() : QString();
+}
+
+TStayReason Refused(platform::NameProblemKind rule, std::string fileSystem, char character = 0, std::string text = {},
+                    std::size_t length = 0)
+{
+    return NameRefusal(platform::NameProblem{rule, character, std::move(text), length}, std::move(fileSystem));
+}
+
+}  // namespace
+
 void FileListModelTest::StayReasonsFollowTheirRows()
 {
     TFileList list;
     TFileListModel model(list);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     list.Append(Rows(6));
-    // A run from the bottom up: f5 and f2 moved and left the list, f4, f3, f1 and f0 stayed.
-    const auto outcome = [](std::size_t row, bool moved, std::string reason) {
-        return TRenameOutcome{row, {}, {}, moved, std::move(reason)};
-    };
-    const auto run = [](std::initializer_list<TRenameOutcome> reported) {
-        TFileListModel::TRunOutcomes outcomes;
-        for (const TRenameOutcome& each : reported)
-            outcomes.Add(each);
-        return outcomes;
-    };
-    const TFileListModel::TRunOutcomes outcomes =
-        run({outcome(5, true, ""), outcome(4, false, "target exists"), outcome(3, false, "no suggestion"),
-             outcome(2, true, ""), outcome(1, false, "name too long"), outcome(0, false, "")});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // As a run from the bottom up leaves them: f5 and f2 moved and left the list.
+    list.SetStayReason(4, StayReason(TStayKind::TargetExists));
+    list.SetStayReason(3, StayReason(TStayKind::NoSuggestion));
+    list.SetStayReason(1, StayReason(TStayKind::NameTooLong));
+    QCOMPARE(changed.size(), 3);
+    QVERIFY(changed.back().at(2).value<QList<int>>().contains(Qt::ToolTipRole));
     list.RemoveRows({false, false, true, false, false, true});
-    model.ShowStayReasons(outcomes);
-    const auto reasonOf = [&](int row) {
-        const QStringList lines = TooltipLines(model, row);
-        return lines.size() == 4 ? lines.back() : QString();
-    };
-    QCOMPARE(reasonOf(0), QString());
-    QCOMPARE(reasonOf(1), StayLine(QStringLiteral("name too long")));
-    QCOMPARE(reasonOf(2), StayLine(QStringLiteral("no suggestion")));
-    QCOMPARE(reasonOf(3), StayLine(QStringLiteral("target exists")));
+    QCOMPARE(ReasonOf(model, 0), QString());
+    QCOMPARE(ReasonOf(model, 1), StayLine(QStringLiteral("nazwa jest za długa")));
+    QCOMPARE(ReasonOf(model, 2), StayLine(QStringLiteral("brak sugerowanej nazwy")));
+    QCOMPARE(ReasonOf(model, 3), StayLine(QStringLiteral("plik o nowej nazwie już istnieje")));
 
     // Removing rows, one or several apart, keeps each reason with its row.
     list.Append(Row("new"));
     list.Remove(0);
-    QCOMPARE(reasonOf(0), StayLine(QStringLiteral("name too long")));
+    QCOMPARE(ReasonOf(model, 0), StayLine(QStringLiteral("nazwa jest za długa")));
     list.RemoveRows({true, false, true, false});
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(reasonOf(0), StayLine(QStringLiteral("no suggestion")));
-    QCOMPARE(reasonOf(1), QString());
-    // A new suggestion: the old reason no longer holds.
-    list.SetSuggestedName(0, "Nowa");
-    QCOMPARE(reasonOf(0), QString());
+    QCOMPARE(ReasonOf(model, 0), StayLine(QStringLiteral("brak sugerowanej nazwy")));
+    QCOMPARE(ReasonOf(model, 1), QString());
+    // A new suggestion, from the editor as from a run of suggestions: the old reason no longer holds.
+    StoreEditedSuggestion(list, 0, "Nowa");
+    QCOMPARE(ReasonOf(model, 0), QString());
     // The next run says anew.
-    model.ShowStayReasons(run({outcome(1, false, "target exists")}));
-    QCOMPARE(reasonOf(1), StayLine(QStringLiteral("target exists")));
-    model.ShowStayReasons(run({outcome(1, false, "")}));
-    QCOMPARE(reasonOf(1), QString());
+    list.SetStayReason(1, StayReason(TStayKind::TargetExists));
+    QCOMPARE(ReasonOf(model, 1), StayLine(QStringLiteral("plik o nowej nazwie już istnieje")));
+}
+
+void FileListModelTest::TwoRowsOfOneFileKeepTheirOwnReasons()
+{
+    TFileList list;
+    TFileListModel model(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The same file listed three times among others, each row with a reason of its own.
+    list.Append({Row("a"), Row("a"), Row("b"), Row("a")});
+    list.SetStayReason(0, StayReason(TStayKind::TargetExists));
+    list.SetStayReason(1, StayReason(TStayKind::PermissionDenied));
+    list.SetStayReason(2, StayReason(TStayKind::NoSpace));
+    list.SetStayReason(3, StayReason(TStayKind::NotAFile));
+    // Rows 0 and 2 apart: one reset, which names no row.
+    list.RemoveRows({true, false, true, false});
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(ReasonOf(model, 0), StayLine(QStringLiteral("brak uprawnień")));
+    QCOMPARE(ReasonOf(model, 1), StayLine(QStringLiteral("to nie jest zwykły plik")));
+}
+
+void FileListModelTest::EveryReasonARunMeetsIsShownInPolish()
+{
+    using platform::NameProblemKind;
+    // Each reason the fault matrix and the rename's own tests reach, with what they give it.
+    const struct {
+        TStayReason Reason;
+        std::string Polish;
+    } cases[] = {
+        {StayReason(TStayKind::NoSuggestion), "brak sugerowanej nazwy"},
+        {StayReason(TStayKind::InvalidName), "niepoprawna nazwa"},
+        {StayReason(TStayKind::SourceMissing, 2), "plik nie istnieje"},
+        {StayReason(TStayKind::FolderMissing, 2), "katalog docelowy nie istnieje"},
+        {StayReason(TStayKind::TargetExists, 17), "plik o nowej nazwie już istnieje"},
+        {StayReason(TStayKind::NameTooLong, 36), "nazwa jest za długa"},
+        {StayReason(TStayKind::PermissionDenied, 13), "brak uprawnień"},
+        {StayReason(TStayKind::NoSpace, 28), "brak miejsca na dysku docelowym"},
+        {StayReason(TStayKind::NotAFile), "to nie jest zwykły plik"},
+        {StayReason(TStayKind::SourceChanged), "plik zmienił się podczas przenoszenia"},
+        {StayReason(TStayKind::BothKept, 13), "nie można usunąć pliku źródłowego: zostały oba pliki"},
+        {StayReason(TStayKind::Interrupted), "przerwano"},
+        {TStayReason{TStayKind::UnderTemporaryName, 5, "/m/x.sonikor-move.mp3", {}, {}},
+         "plik został pod nazwą tymczasową: /m/x.sonikor-move.mp3"},
+        {Refused(NameProblemKind::RefusedCharacter, "vfat", ':'), "niedozwolone w systemie plików vfat: znak ':'"},
+        {Refused(NameProblemKind::RefusedCharacter, "fuse.fusefat", '?'),
+         "niedozwolone w systemie plików fuse.fusefat: znak '?'"},
+        {Refused(NameProblemKind::DeviceName, "vfat", 0, "con"),
+         "niedozwolone w systemie plików vfat: nazwa urządzenia 'con'"},
+        {Refused(NameProblemKind::ControlCharacter, "vfat", '\n'),
+         "niedozwolone w systemie plików vfat: znak sterujący 0x0A"},
+        {Refused(NameProblemKind::EndsInDot, "exfat"), "niedozwolone w systemie plików exfat: kropka na końcu nazwy"},
+        {Refused(NameProblemKind::EndsInBlank, "ntfs3"), "niedozwolone w systemie plików ntfs3: odstęp na końcu nazwy"},
+        {Refused(NameProblemKind::NotAscii, "fuse.fusefat", 0, "ż"),
+         "niedozwolone w systemie plików fuse.fusefat: znak 'ż' (dozwolone są tylko znaki ASCII)"},
+        {Refused(NameProblemKind::TooManyUtf16Units, "vfat", 0, {}, 301),
+         "nazwa za długa dla systemu plików vfat: 301 jednostek UTF-16"},
+        {Refused(NameProblemKind::TooManyUtf16Units, "vfat", 0, {}, 302),
+         "nazwa za długa dla systemu plików vfat: 302 jednostki UTF-16"},
+        {Refused(NameProblemKind::TooManyBytes, "ext4", 0, {}, 348),
+         "nazwa za długa dla systemu plików ext4: 348 bajtów"},
+        {Refused(NameProblemKind::TooManyBytes, "ext4", 0, {}, 262),
+         "nazwa za długa dla systemu plików ext4: 262 bajty"},
+        {Refused(NameProblemKind::TooManyBytes, "ext4", 0, {}, 312),
+         "nazwa za długa dla systemu plików ext4: 312 bajtów"},
+        {StayReason(TStayKind::MoveFailed, 5),
+         "nie udało się przenieść pliku: " + platform::SystemErrorText(5) + " (błąd 5)"},
+    };
+    TFileList list;
+    TFileListModel model(list);
+    list.Append(Row("a"));
+    for (const auto& c : cases) {
+        list.SetStayReason(0, c.Reason);
+        QCOMPARE(ReasonOf(model, 0), StayLine(test::Utf8(c.Polish)));
+    }
+}
+
+void FileListModelTest::EveryKindAndNoticeHasPolishWords()
+{
+    std::set<std::string_view> words;
+    for (std::size_t i = 0; i < StayKindCount; ++i) {
+        const std::string_view kind = PolishReasonWords(static_cast<TStayKind>(i));
+        QVERIFY2(!kind.empty(), qPrintable(QStringLiteral("kind %1 has no Polish words").arg(i)));
+        words.insert(kind);
+    }
+    QCOMPARE(words.size(), StayKindCount);
+    std::set<std::string_view> notices;
+    for (std::size_t i = 0; i < NoticeCount; ++i) {
+        const std::string_view text = NoticeText(static_cast<TNotice>(i));
+        QVERIFY2(!text.empty(), qPrintable(QStringLiteral("notice %1 has no Polish words").arg(i)));
+        notices.insert(text);
+    }
+    QCOMPARE(notices.size(), NoticeCount);
 }
 
 SONIKOR_GUI_TEST_MAIN(FileListModelTest)

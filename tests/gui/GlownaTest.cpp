@@ -20,6 +20,7 @@
 #include "app/FormTools.h"
 #include "app/ListView.h"
 #include "app/Placement.h"
+#include "app/PolishWords.h"
 #include "app/ProgressBar.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
@@ -43,7 +44,7 @@ std::vector<std::string> OriginalNames(const TFileList& list)
 void AddRows(TFileList& list, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
-        list.Append(TFileRow{"/music/", name, {}, false, "/music/" + name + ".mp3"});
+        list.Append(TFileRow{"/music/", name, {}, false, "/music/" + name + ".mp3", {}});
 }
 
 QStringList ButtonCaptions(const TGlowna& glowna)
@@ -172,7 +173,7 @@ void GlownaTest::ListIsAReportOverTheFileList()
     QCOMPARE(lista.contextMenuPolicy(), Qt::CustomContextMenu);
 
     TFileList& list = forms.Glowna->FileList();
-    list.Append(TFileRow{"/music/", "Live", "A - T", false, "/music/Live.mp3"});
+    list.Append(TFileRow{"/music/", "Live", "A - T", false, "/music/Live.mp3", {}});
     const QModelIndex index = lista.model()->index(0, 2);
     QCOMPARE(lista.model()->data(lista.model()->index(0, 0)).toString(), QStringLiteral("/music/"));
     QCOMPARE(lista.model()->data(lista.model()->index(0, 1)).toString(), QStringLiteral("Live"));
@@ -582,8 +583,11 @@ void GlownaTest::InformationBoxesComeInTheirOrder()
     opcje.TenSam->setChecked(true);
     glowna.ZmienNazwyClick();
 
-    QCOMPARE(forms.Fake.Texts(), (QStringList{Utf8(MessageDefineKey), Utf8(MessageTargetMissing),
-                                              Utf8(MessageSuggestFirst)}));
+    // Word for word the program's own texts.
+    QCOMPARE(forms.Fake.Texts(),
+             (QStringList{Utf8("Zdefiniuj najpierw poprawny Klucz zmiany nazwy używając dialogu Opcje."),
+                          Utf8("Wskazany w dialogu Opcje katalog docelowy nie istnieje."),
+                          Utf8("Użyj najpierw opcji Sugeruj nazwy.")}));
     for (const TShownMessage& message : forms.Fake.Messages) {
         QCOMPARE(message.Caption, QStringLiteral("Informacja"));
         QCOMPARE(message.Icon, QMessageBox::Information);
@@ -740,7 +744,7 @@ void GlownaTest::RowsThatStayShowWhyInTheirTooltips()
     QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
     QVERIFY(forms.Fake.Messages.empty());
     QCOMPARE(OriginalNames(glowna.FileList()), (std::vector<std::string>{"two", "three"}));
-    // Each row that stayed says why, in the run's own words, below its cells' texts.
+    // Each row that stayed says why, in Polish, below its cells' texts.
     QStringList reasons;
     for (int row = 0; row < 2; ++row) {
         QTextDocument tooltip;
@@ -748,10 +752,10 @@ void GlownaTest::RowsThatStayShowWhyInTheirTooltips()
         const QStringList lines = tooltip.toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[1].endsWith(Utf8(glowna.FileList().Row(static_cast<std::size_t>(row)).OriginalName)));
-        QVERIFY2(lines[3].startsWith(QStringLiteral("Nazwa nie została zmieniona: ")), qPrintable(lines[3]));
         reasons << lines[3];
     }
-    QVERIFY(reasons[0] != reasons[1]);
+    QCOMPARE(reasons, (QStringList{Utf8("Nazwa nie została zmieniona: plik o nowej nazwie już istnieje"),
+                                   Utf8("Nazwa nie została zmieniona: brak sugerowanej nazwy")}));
     QCOMPARE(ReadFile(forms.Dir / "taken.mp3"), std::string("taken"));
 }
 
@@ -810,7 +814,8 @@ void GlownaTest::WindowManagerShowsTheCaptionsAlone()
         QVERIFY(QTest::qWaitForWindowExposed(box));
         boxTitle = title(*box);
     });
-    SystemDesktop().ShowMessage(&glowna, QMessageBox::Information, Utf8(MessageCaption), Utf8(MessageSuggestFirst));
+    SystemDesktop().ShowMessage(&glowna, QMessageBox::Information, Utf8(NoticeCaption),
+                                Utf8(std::string(NoticeText(TNotice::NoSuggestions))));
     QCOMPARE(boxTitle, QStringLiteral("\"Informacja\""));
 }
 

@@ -38,8 +38,7 @@ struct JournaledRun {
 
     bool Move(const std::string& from, const std::string& to)
     {
-        std::string reason;
-        return mover.Move(temp / from, temp / to, reason);
+        return !mover.Move(temp / from, temp / to);
     }
 };
 
@@ -86,8 +85,7 @@ TEST(RunJournal, RelativePathsAreKeptWithTheCurrentFolder)
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(run.temp.Path());
     const std::string folder = platform::WithSeparator(platform::CurrentFolder());
-    std::string reason;
-    EXPECT_TRUE(run.mover.Move("a.mp3", "b.mp3", reason));
+    EXPECT_EQ(run.mover.Move("a.mp3", "b.mp3"), std::nullopt);
     std::filesystem::current_path(saved);
     TRunRecord record;
     ASSERT_TRUE(ReadRun(run.folder, run.journal.Run(), record));
@@ -104,11 +102,10 @@ TEST(RunJournal, OneThatCantBeWrittenNeverStopsAMove)
     TRunJournal journal("sonikor", temp / "state/sonikor/runs", Started);
     TSystemMover system;
     TJournalingMover mover(system, journal);
-    std::string reason;
-    EXPECT_TRUE(mover.Move(temp / "a.mp3", temp / "b.mp3", reason));
+    EXPECT_EQ(mover.Move(temp / "a.mp3", temp / "b.mp3"), std::nullopt);
     EXPECT_TRUE(Exists(temp / "b.mp3"));
     EXPECT_EQ(journal.Problem(), "the journal folder " + temp / "state/sonikor/runs" + " can't be made");
-    EXPECT_TRUE(mover.Move(temp / "b.mp3", temp / "c.mp3", reason));
+    EXPECT_EQ(mover.Move(temp / "b.mp3", temp / "c.mp3"), std::nullopt);
     EXPECT_EQ(journal.Run(), "");
 }
 
@@ -168,6 +165,9 @@ TEST(RunJournal, OnlyItsOwnNamesAreRuns)
 }
 
 // A run of three renames, made and journaled, then undone.
+using Kinds = std::vector<std::optional<TStayKind>>;
+const std::optional<TStayKind> Restored;
+
 struct UndoFixture : ::testing::Test {
     TempDir temp;
     std::string folder = temp / "runs";
@@ -182,8 +182,7 @@ struct UndoFixture : ::testing::Test {
         TSystemMover system;
         TJournalingMover mover(system, journal);
         for (const auto& [from, to] : moves) {
-            std::string reason;
-            ASSERT_TRUE(mover.Move(temp / from, temp / to, reason)) << reason;
+            ASSERT_EQ(mover.Move(temp / from, temp / to), std::nullopt);
         }
         ASSERT_TRUE(ReadRun(folder, journal.Run(), record));
     }
@@ -193,11 +192,12 @@ struct UndoFixture : ::testing::Test {
         return UndoRun(record, "sonikor-cli", mover, dryRun, progress, [this](const TUndoOutcome& o) { outcomes.push_back(o); },
                        problem);
     }
-    std::vector<std::string> Reasons() const
+    // The kind of each outcome's reason; nothing for a file that went back (Restored).
+    std::vector<std::optional<TStayKind>> Reasons() const
     {
-        std::vector<std::string> reasons;
+        std::vector<std::optional<TStayKind>> reasons;
         for (const TUndoOutcome& o : outcomes) {
-            reasons.push_back(o.Restored ? "restored" : o.Reason);
+            reasons.push_back(o.Reason ? std::optional<TStayKind>(o.Reason->Kind) : std::nullopt);
         }
         return reasons;
     }
@@ -216,12 +216,12 @@ TEST_F(UndoFixture, EachFileGoesBackNewestFirstUnlessItChangedOrItsNameIsTaken)
 
     TDryRunMover dryRun;
     EXPECT_EQ(Undo(dryRun, true), TUndoResult::Done);
-    const std::vector<std::string> forecast = Reasons();
+    const std::vector<std::optional<TStayKind>> forecast = Reasons();
     EXPECT_EQ(ReadFile(temp / "b.mp3"), "C") << "the dry run moved a file";
 
     TSystemMover system;
     EXPECT_EQ(Undo(system), TUndoResult::Done);
-    EXPECT_EQ(Reasons(), (std::vector<std::string>{ReasonOldNameTaken, "restored", "restored", ReasonChangedSince}));
+    EXPECT_EQ(Reasons(), (Kinds{TStayKind::OldNameTaken, Restored, Restored, TStayKind::ChangedSince}));
     EXPECT_EQ(Reasons(), forecast);
     EXPECT_EQ(outcomes[1].From, temp / "b.mp3");
     EXPECT_EQ(outcomes[1].To, temp / "c.mp3");
@@ -239,7 +239,7 @@ TEST_F(UndoFixture, EachFileGoesBackNewestFirstUnlessItChangedOrItsNameIsTaken)
     std::filesystem::remove(temp / "d.mp3");
     record = again;
     EXPECT_EQ(Undo(system), TUndoResult::Done);
-    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored", ReasonChangedSince}));
+    EXPECT_EQ(Reasons(), (Kinds{Restored, TStayKind::ChangedSince}));
     EXPECT_EQ(ReadFile(temp / "d.mp3"), "D");
 }
 
@@ -256,7 +256,7 @@ TEST_F(UndoFixture, AFileThatIsGoneOrWasReplacedStays)
     std::filesystem::rename(temp / "other.mp3", temp / "Beta.mp3");
     TSystemMover system;
     Undo(system);
-    EXPECT_EQ(Reasons(), (std::vector<std::string>{ReasonChangedSince, ReasonGone}));
+    EXPECT_EQ(Reasons(), (Kinds{TStayKind::ChangedSince, TStayKind::Gone}));
     EXPECT_FALSE(Exists(temp / "a.mp3"));
     EXPECT_FALSE(Exists(temp / "b.mp3"));
 }
@@ -268,15 +268,15 @@ TEST_F(UndoFixture, AStopRequestEndsItBeforeTheNextMove)
     MakeRun({{"a.mp3", "Alpha.mp3"}, {"b.mp3", "Beta.mp3"}});
     struct StoppingMover : IFileMover {
         TSystemMover system;
-        bool Move(const std::string& from, const std::string& to, std::string& reason) override
+        std::optional<TStayReason> Move(const std::string& from, const std::string& to) override
         {
             platform::RequestStop();
-            return system.Move(from, to, reason);
+            return system.Move(from, to);
         }
     } mover;
     EXPECT_EQ(Undo(mover), TUndoResult::Interrupted);
     platform::ClearStopRequest();
-    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored"}));
+    EXPECT_EQ(Reasons(), (Kinds{Restored}));
     EXPECT_TRUE(Exists(temp / "b.mp3"));
     EXPECT_TRUE(Exists(temp / "Alpha.mp3"));
 }
@@ -288,7 +288,7 @@ TEST_F(UndoFixture, AJournalThatCantBeWrittenIsSaidAndTheFilesGoBackAllTheSame)
     std::filesystem::remove(record.Journal);
     TSystemMover system;
     Undo(system);
-    EXPECT_EQ(Reasons(), (std::vector<std::string>{"restored"}));
+    EXPECT_EQ(Reasons(), (Kinds{Restored}));
     EXPECT_NE(problem.find("the journal " + record.Journal + " can't be written"), std::string::npos) << problem;
 }
 

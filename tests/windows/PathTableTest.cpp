@@ -34,11 +34,10 @@ std::string Slashed(std::string path)
 // Each row's new path, and whether it would move; nothing touches the disk.
 class TRecordingMover : public IFileMover {
 public:
-    bool Move(const std::string&, const std::string& to, std::string& reason) override
+    std::optional<TStayReason> Move(const std::string&, const std::string& to) override
     {
         Targets.push_back(to);
-        reason = "recorded only";
-        return false;
+        return StayReason(TStayKind::Interrupted);  // not moved
     }
     std::vector<std::string> Targets;
 };
@@ -89,7 +88,8 @@ TEST(PathTable, EveryWindowsSpellingStaysInItsOwnFolder)
         const auto outcomes = [&](IFileMover* mover) {
             std::vector<std::string> seen;
             const auto report = [&](const TRenameOutcome& o) {
-                seen.push_back(o.From + " -> " + o.To + (o.Moved ? "" : " (" + o.Reason + ")"));
+                seen.push_back(o.From + " -> " + o.To +
+                               (o.Reason ? " (kind " + std::to_string(static_cast<int>(o.Reason->Kind)) + ")" : ""));
             };
             if (mover) {
                 TFileList copy = list;

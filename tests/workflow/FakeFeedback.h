@@ -27,8 +27,8 @@ private:
 
 class RecordingMessages : public IMessages {
 public:
-    std::vector<std::string> Texts;
-    void Information(const std::string& text) override { Texts.push_back(text); }
+    std::vector<TNotice> Notices;
+    void Information(TNotice notice) override { Notices.push_back(notice); }
 };
 
 }  // namespace sonikor::test

@@ -161,6 +161,26 @@ TEST(FileList, PendingChangesAreReportedBeforeRowsMove)
     EXPECT_EQ(observer.Events, (std::vector<std::string>{"names 2-2", "remove 0-0", "end remove 2"}));
 }
 
+TEST(FileList, AStayReasonMovesWithItsRowAndANewSuggestionClearsIt)
+{
+    TFileList list;
+    list.Append(std::vector<TFileRow>{Named("a"), Named("b"), Named("c"), Named("d")});
+    RecordingObserver observer(list);
+    list.SetObserver(&observer);
+    list.SetStayReason(1, StayReason(TStayKind::TargetExists));
+    list.SetStayReason(3, StayReason(TStayKind::NoSpace, 28));
+    EXPECT_EQ(observer.Events, (std::vector<std::string>{"names 1-1", "names 3-3"}));
+    list.RemoveRows({true, false, true, false});
+    ASSERT_EQ(Names(list), "b d ");
+    EXPECT_EQ(list.Row(0).StayReason, TOptionalStayReason(StayReason(TStayKind::TargetExists)));
+    EXPECT_EQ(list.Row(1).StayReason, TOptionalStayReason(StayReason(TStayKind::NoSpace, 28)));
+    const TFileList copy = list;  // with reasons of its own
+    list.SetSuggestedName(0, "x");
+    EXPECT_FALSE(list.Row(0).StayReason);
+    EXPECT_TRUE(list.Row(1).StayReason);
+    EXPECT_EQ(copy.Row(0).StayReason, TOptionalStayReason(StayReason(TStayKind::TargetExists)));
+}
+
 TEST(FileList, FirstSelectedIsTheTopmost)
 {
     TFileList list;

@@ -201,7 +201,7 @@ TEST_F(Suggest, TheRoadOfOneFile)
     EXPECT_EQ(list.Row(0).OriginalName, "Live");
     Run();
     EXPECT_EQ(Suggestions(), (std::vector<std::string>{"A - T"}));
-    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(messages.Notices.empty());
     EXPECT_EQ(progress.Calls, (std::vector<std::string>{"min 0", "max 0", "position 0", "position 1"}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(Suggest, AnEmptyKeyShowsItsMessageAndTouchesNothing)
     list.SetSuggestedName(0, "kept");
     options.Klucz = "";
     Run();
-    EXPECT_EQ(messages.Texts, (std::vector<std::string>{MessageDefineKey}));
+    EXPECT_EQ(messages.Notices, (std::vector<TNotice>{TNotice::NoKey}));
     EXPECT_EQ(Suggestions(), (std::vector<std::string>{"kept"}));
     EXPECT_TRUE(progress.Calls.empty());
 }
@@ -306,7 +306,7 @@ TEST_F(Suggest, AnEmptyListDoesNothingEvenWithoutKey)
 {
     options.Klucz = "";
     Run();
-    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(messages.Notices.empty());
     EXPECT_TRUE(progress.Calls.empty());
 }
 

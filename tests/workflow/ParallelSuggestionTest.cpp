@@ -29,7 +29,7 @@ using test::WriteFile;
 struct TRunRecord {
     std::vector<TFileRow> Rows;
     std::vector<std::string> Progress;
-    std::vector<std::string> Messages;
+    std::vector<TNotice> Messages;
     std::vector<std::string> Events;
 };
 
@@ -118,7 +118,7 @@ protected:
             record.Rows.push_back(list.Row(i));
         }
         record.Progress = progress.Calls;
-        record.Messages = messages.Texts;
+        record.Messages = messages.Notices;
         record.Events = observer.Events;
         return record;
     }

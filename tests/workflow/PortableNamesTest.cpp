@@ -76,32 +76,22 @@ TEST(PortableNames, EveryRowOfAList)
     EXPECT_EQ(list.Row(1).SuggestedName, "fine");
 }
 
-TEST(TargetNames, TheReasonNamesTheFileSystemAndTheRule)
+TEST(TargetNames, TheRefusalNamesTheFileSystemAndTheRule)
 {
-    using platform::NameProblemKind;
-    struct Case {
-        std::string Name;
-        const char* Reason;
-    };
-    const Case cases[] = {
-        {"A: B.mp3", "not allowed on vfat: ':'"},
-        {"a\nb.mp3", "not allowed on vfat: control character 0x0A"},
-        {"x.", "not allowed on vfat: a name ending in '.'"},
-        {"x ", "not allowed on vfat: a name ending in a blank"},
-        {"Con.mp3", "not allowed on vfat: the device name 'Con'"},
-        {Repeat("ż", 297) + ".mp3", "name too long for vfat: 301 UTF-16 units"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RefusalText(platform::WindowsNameProblem(c.Name), "vfat"), c.Reason);
-    }
-    platform::NameProblem polish;
-    polish.Kind = NameProblemKind::NotAscii;
-    polish.Text = "ż";
-    EXPECT_EQ(RefusalText(polish, "fuse.fusefat"), "not allowed on fuse.fusefat: 'ż' (it takes ASCII characters only)");
-    platform::NameProblem tooLong;
-    tooLong.Kind = NameProblemKind::TooManyBytes;
-    tooLong.Length = 348;
-    EXPECT_EQ(RefusalText(tooLong, "ext4"), "name too long for ext4: 348 bytes");
+    const TStayReason colon = NameRefusal(platform::WindowsNameProblem("A: B.mp3"), "vfat");
+    EXPECT_EQ(colon.Kind, TStayKind::NameNotAllowed);
+    EXPECT_EQ(colon.FileSystem, "vfat");
+    EXPECT_EQ(colon.Rule.Kind, platform::NameProblemKind::RefusedCharacter);
+    EXPECT_EQ(colon.Rule.Character, ':');
+    // The rules of length make a kind of their own, so that they can be counted apart.
+    const TStayReason tooLong = NameRefusal(platform::WindowsNameProblem(Repeat("ż", 297) + ".mp3"), "exfat");
+    EXPECT_EQ(tooLong.Kind, TStayKind::NameTooLongFor);
+    EXPECT_EQ(tooLong.FileSystem, "exfat");
+    EXPECT_EQ(tooLong.Rule.Length, 301u);
+    platform::NameProblem bytes;
+    bytes.Kind = platform::NameProblemKind::TooManyBytes;
+    bytes.Length = 348;
+    EXPECT_EQ(NameRefusal(bytes, "ext4").Kind, TStayKind::NameTooLongFor);
 }
 
 }  // namespace

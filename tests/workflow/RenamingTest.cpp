@@ -34,14 +34,20 @@ using test::WriteFile;
 struct Outcome {
     std::string from;  // relative to the test folder
     std::string to;
-    bool moved = false;
-    std::string reason;
+    std::optional<TStayKind> stays;  // why it stays; nothing when it moved
     bool operator==(const Outcome&) const = default;
 };
 
+const std::optional<TStayKind> Moved;
+
 void PrintTo(const Outcome& o, std::ostream* out)
 {
-    *out << o.from << " -> " << o.to << (o.moved ? " moved" : " stayed") << (o.reason.empty() ? "" : " (" + o.reason + ")");
+    *out << o.from << " -> " << o.to << (o.stays ? " stayed, kind " + std::to_string(static_cast<int>(*o.stays)) : " moved");
+}
+
+std::optional<TStayKind> KindOf(const std::optional<TStayReason>& reason)
+{
+    return reason ? std::optional<TStayKind>(reason->Kind) : std::nullopt;
 }
 
 // A test folder with files under in/ and a target folder out/.
@@ -63,7 +69,8 @@ protected:
     {
         const auto contentBefore = ContentSet(temp.Path());
         const auto report = [this](const TRenameOutcome& o) {
-            outcomes.push_back({Relative(o.From), Relative(o.To), o.Moved, o.Reason});
+            outcomes.push_back({Relative(o.From), Relative(o.To), KindOf(o.Reason)});
+            reasons.push_back(o.Reason);
         };
         const TRenameResult result = mover ? RenameFiles(list, options, progress, messages, *mover, report)
                                            : RenameFiles(list, options, progress, messages, report);
@@ -93,16 +100,17 @@ protected:
     RecordingProgress progress;
     RecordingMessages messages;
     std::vector<Outcome> outcomes;
+    std::vector<std::optional<TStayReason>> reasons;  // in full
 };
 
 TEST_F(Rename, InPlaceUsesTheFileOwnFolder)
 {
     Row("in/Folder/track01.MP3", "A - T");
     EXPECT_EQ(Run(), TRenameResult::Done);
-    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/Folder/track01.MP3", "in/Folder/A - T.mp3", true, ""}}));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/Folder/track01.MP3", "in/Folder/A - T.mp3", Moved}}));
     EXPECT_EQ(Content("in/Folder/A - T.mp3"), "content of in/Folder/track01.MP3");
     EXPECT_TRUE(list.Empty());
-    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(messages.Notices.empty());
 }
 
 TEST_F(Rename, IntoTheTargetFolderWithOrWithoutAFinalSeparator)
@@ -115,7 +123,7 @@ TEST_F(Rename, IntoTheTargetFolderWithOrWithoutAFinalSeparator)
         options.TenSam = false;
         options.Katalog = temp / katalog;
         EXPECT_EQ(Run(), TRenameResult::Done);
-        EXPECT_EQ(outcomes, (std::vector<Outcome>{{file, "out/A - T.mp3", true, ""}}));
+        EXPECT_EQ(outcomes, (std::vector<Outcome>{{file, "out/A - T.mp3", Moved}}));
         EXPECT_EQ(Content("out/A - T.mp3"), "content of " + file);
         std::filesystem::rename(temp / "out/A - T.mp3", temp / "out/done" + std::string(katalog[3] ? "2" : "1"));
     }
@@ -127,21 +135,21 @@ TEST_F(Rename, TheTwoMessagesInTheirOrder)
         bool tenSam;
         std::string katalog;  // relative to the test folder; "-" for empty
         bool withSuggestion;
-        std::string message;  // empty: the run goes on
+        std::optional<TNotice> notice;  // nothing: the run goes on
     } cases[] = {
-        {false, "-", false, MessageTargetMissing},  // the target test comes first
-        {false, "-", true, MessageTargetMissing},
-        {false, "missing", true, MessageTargetMissing},
-        {false, "in/a.mp3", true, MessageTargetMissing},  // a file is no folder
-        {false, "out", false, MessageSuggestFirst},
-        {true, "missing", false, MessageSuggestFirst},
-        {true, "missing", true, ""},  // Katalog plays no part in place
+        {false, "-", false, TNotice::NoTargetFolder},  // the target test comes first
+        {false, "-", true, TNotice::NoTargetFolder},
+        {false, "missing", true, TNotice::NoTargetFolder},
+        {false, "in/a.mp3", true, TNotice::NoTargetFolder},  // a file is no folder
+        {false, "out", false, TNotice::NoSuggestions},
+        {true, "missing", false, TNotice::NoSuggestions},
+        {true, "missing", true, std::nullopt},  // Katalog plays no part in place
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.katalog + (c.tenSam ? " in place" : " into Katalog"));
         TFileList fresh;
         list = std::move(fresh);
-        messages.Texts.clear();
+        messages.Notices.clear();
         progress.Calls.clear();
         Row("in/b.mp3", "");
         Row("in/a.mp3", c.withSuggestion ? "a" : "");
@@ -151,13 +159,13 @@ TEST_F(Rename, TheTwoMessagesInTheirOrder)
         options.TenSam = c.tenSam;
         options.Katalog = c.katalog == "-" ? "" : temp / c.katalog;
         const TRenameResult result = Run();
-        if (c.message.empty()) {
+        if (!c.notice) {
             EXPECT_EQ(result, TRenameResult::Done);
-            EXPECT_TRUE(messages.Texts.empty());
+            EXPECT_TRUE(messages.Notices.empty());
             continue;
         }
-        EXPECT_EQ(messages.Texts, (std::vector<std::string>{c.message}));
-        EXPECT_EQ(result, c.message == MessageTargetMissing ? TRenameResult::TargetMissing : TRenameResult::NoSuggestion);
+        EXPECT_EQ(messages.Notices, (std::vector<TNotice>{*c.notice}));
+        EXPECT_EQ(result, c.notice == TNotice::NoTargetFolder ? TRenameResult::TargetMissing : TRenameResult::NoSuggestion);
         EXPECT_EQ(Left(), (std::vector<std::string>{"in/b.mp3", "in/a.mp3"}));
         EXPECT_TRUE(progress.Calls.empty());
     }
@@ -167,7 +175,7 @@ TEST_F(Rename, AnEmptyListDoesNothing)
 {
     options.TenSam = false;
     EXPECT_EQ(Run(), TRenameResult::EmptyList);
-    EXPECT_TRUE(messages.Texts.empty());
+    EXPECT_TRUE(messages.Notices.empty());
     EXPECT_TRUE(progress.Calls.empty());
 }
 
@@ -189,17 +197,25 @@ TEST_F(Rename, RowsGoFromTheBottomAndOnlyMovedRowsLeave)
 
     EXPECT_EQ(Run(), TRenameResult::Done);
     EXPECT_EQ(outcomes, (std::vector<Outcome>{
-                            {"in/a.mp3", "in/A.mp3", true, ""},
-                            {"in/8.mp3", "in/name.mp3.mp3", true, ""},
-                            {"in/7.mp3", "in/Gone.mp3", false, ReasonSourceMissing},
-                            {"in/6.mp3", "in/6.mp3", true, ""},
-                            {"in/5.mp3", "", false, ReasonNoSuggestion},
-                            {"in/4.mp3", "in/sub/x.mp3", false, ReasonFolderMissing},
-                            {"in/3.mp3", "in/Taken.mp3", false, ReasonTargetExists},
-                            {"in/2.mp3", "in/Same.mp3", true, ""},
-                            {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
+                            {"in/a.mp3", "in/A.mp3", Moved},
+                            {"in/8.mp3", "in/name.mp3.mp3", Moved},
+                            {"in/7.mp3", "in/Gone.mp3", TStayKind::SourceMissing},
+                            {"in/6.mp3", "in/6.mp3", Moved},
+                            {"in/5.mp3", "", TStayKind::NoSuggestion},
+                            {"in/4.mp3", "in/sub/x.mp3", TStayKind::FolderMissing},
+                            {"in/3.mp3", "in/Taken.mp3", TStayKind::TargetExists},
+                            {"in/2.mp3", "in/Same.mp3", Moved},
+                            {"in/1.mp3", "in/Same.mp3", TStayKind::TargetExists},
                         }));
     EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/3.mp3", "in/4.mp3", "in/5.mp3", "in/7.mp3"}));
+    // Each row that stays keeps its reason.
+    std::vector<std::optional<TStayKind>> kept;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        kept.push_back(list.Row(i).StayReason ? std::optional<TStayKind>(list.Row(i).StayReason->Kind) : std::nullopt);
+    }
+    EXPECT_EQ(kept, (std::vector<std::optional<TStayKind>>{TStayKind::TargetExists, TStayKind::TargetExists,
+                                                           TStayKind::FolderMissing, TStayKind::NoSuggestion,
+                                                           TStayKind::SourceMissing}));
     EXPECT_EQ(list.Row(1).SuggestedName, "Taken");
     EXPECT_TRUE(list.Row(1).Selected);
     EXPECT_EQ(Content("in/Taken.mp3"), "not in the list");
@@ -232,7 +248,7 @@ TEST_F(Rename, AFailedRunCanBeRepeated)
     outcomes.clear();
     Run();
     EXPECT_TRUE(list.Empty());
-    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/sub/x.mp3", true, ""}}));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/sub/x.mp3", Moved}}));
 }
 
 TEST_F(Rename, MovedRowsLeaveInOneNotification)
@@ -252,8 +268,7 @@ TEST_F(Rename, ANameWithAZeroByteIsNeverMoved)
     Row("in/1.mp3", std::string("cut\0rest", 8));
     EXPECT_EQ(Run(), TRenameResult::Done);
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_FALSE(outcomes[0].moved);
-    EXPECT_EQ(outcomes[0].reason, ReasonInvalidName);
+    EXPECT_EQ(outcomes[0].stays, TStayKind::InvalidName);
     EXPECT_FALSE(Exists(temp / "in/cut"));
     EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3"}));
 }
@@ -326,10 +341,10 @@ TEST_F(Rename, AcrossFileSystems)
     options.TenSam = false;
     options.Katalog = target.path;
     RenameFiles(list, options, progress, messages, [&](const TRenameOutcome& o) {
-        outcomes.push_back({Relative(o.From), o.To.substr(target.path.size()), o.Moved, o.Reason});
+        outcomes.push_back({Relative(o.From), o.To.substr(target.path.size()), KindOf(o.Reason)});
     });
-    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/2.mp3", "/y.mp3", false, ReasonTargetExists},
-                                              {"in/1.mp3", "/x.mp3", true, ""}}));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/2.mp3", "/y.mp3", TStayKind::TargetExists},
+                                              {"in/1.mp3", "/x.mp3", Moved}}));
     EXPECT_EQ(ReadFile(target.path + "/x.mp3"), "content of in/1.mp3");
     EXPECT_EQ(ReadFile(target.path + "/y.mp3"), "already there");
     EXPECT_FALSE(Exists(temp / "in/1.mp3"));
@@ -371,17 +386,17 @@ TEST_F(Rename, TheDryRunForetellsTheRealRun)
     EXPECT_EQ(simulated, outcomes);
     EXPECT_EQ(simulatedLeft, Left());
     EXPECT_EQ(outcomes, (std::vector<Outcome>{
-                            {"in/a.mp3", "in/again.mp3", true, ""},
-                            {"in/a.mp3", "in/A.mp3", false, ReasonSourceMissing},
-                            {"in/7.mp3", "in/Gone.mp3", false, ReasonSourceMissing},
-                            {"in/c.mp3", "in/d.mp3", true, ""},
-                            {"in/b.mp3", "in/c.mp3", true, ""},
-                            {"in/6.mp3", "in/6.mp3", true, ""},
-                            {"in/5.mp3", "", false, ReasonNoSuggestion},
-                            {"in/4.mp3", "in/sub/x.mp3", false, ReasonFolderMissing},
-                            {"in/3.mp3", "in/Taken.mp3", false, ReasonTargetExists},
-                            {"in/2.mp3", "in/Same.mp3", true, ""},
-                            {"in/1.mp3", "in/Same.mp3", false, ReasonTargetExists},
+                            {"in/a.mp3", "in/again.mp3", Moved},
+                            {"in/a.mp3", "in/A.mp3", TStayKind::SourceMissing},
+                            {"in/7.mp3", "in/Gone.mp3", TStayKind::SourceMissing},
+                            {"in/c.mp3", "in/d.mp3", Moved},
+                            {"in/b.mp3", "in/c.mp3", Moved},
+                            {"in/6.mp3", "in/6.mp3", Moved},
+                            {"in/5.mp3", "", TStayKind::NoSuggestion},
+                            {"in/4.mp3", "in/sub/x.mp3", TStayKind::FolderMissing},
+                            {"in/3.mp3", "in/Taken.mp3", TStayKind::TargetExists},
+                            {"in/2.mp3", "in/Same.mp3", Moved},
+                            {"in/1.mp3", "in/Same.mp3", TStayKind::TargetExists},
                         }));
 }
 #endif
@@ -391,24 +406,29 @@ TEST_F(Rename, TheReasonSaysWhatTheMoveMet)
 {
     struct Case {
         int Error;
-        const char* Reason;
+        TStayKind Kind;
     };
     const Case cases[] = {
-        {ENAMETOOLONG, ReasonNameTooLong},
-        {EACCES, ReasonPermissionDenied},
-        {EROFS, ReasonPermissionDenied},
-        {ENOSPC, ReasonNoSpace},
-        {EILSEQ, ReasonInvalidName},
-        {EIO, "move failed: Input/output error (error 5)"},
+        {ENAMETOOLONG, TStayKind::NameTooLong},
+        {EACCES, TStayKind::PermissionDenied},
+        {EROFS, TStayKind::PermissionDenied},
+        {ENOSPC, TStayKind::NoSpace},
+        {EILSEQ, TStayKind::InvalidName},
+        {EIO, TStayKind::MoveFailed},
     };
     Row("in/1.mp3", "x");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Reason);
+        SCOPED_TRACE(c.Error);
         outcomes.clear();
+        reasons.clear();
         test::FailingCall<&platform::Syscalls::Renameat2> refused(1, c.Error);
         Run();
-        EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/x.mp3", false, c.Reason}}));
+        EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/1.mp3", "in/x.mp3", c.Kind}}));
+        // The system's error number comes along, and the row keeps the whole reason.
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(reasons[0], StayReason(c.Kind, c.Error));
         EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3"}));
+        EXPECT_EQ(list.Row(0).StayReason, TOptionalStayReason(StayReason(c.Kind, c.Error)));
     }
 }
 #endif
@@ -417,12 +437,12 @@ TEST_F(Rename, TheReasonSaysWhatTheMoveMet)
 class TStoppingMover : public IFileMover {
 public:
     explicit TStoppingMover(int stopAt) : stopAt(stopAt) {}
-    bool Move(const std::string& from, const std::string& to, std::string& reason) override
+    std::optional<TStayReason> Move(const std::string& from, const std::string& to) override
     {
         if (++moves == stopAt) {
             platform::RequestStop();
         }
-        return real.Move(from, to, reason);
+        return real.Move(from, to);
     }
 
 private:
@@ -442,7 +462,7 @@ TEST_F(Rename, AStopEndsTheRunBeforeTheNextRow)
     platform::ClearStopRequest();
     // The row being moved when the stop came is finished and reported; the rows above it are not
     // reached, stay in the list and are not reported.
-    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/4.mp3", "in/d.mp3", true, ""}, {"in/3.mp3", "in/c.mp3", true, ""}}));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{"in/4.mp3", "in/d.mp3", Moved}, {"in/3.mp3", "in/c.mp3", Moved}}));
     EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/2.mp3"}));
     EXPECT_EQ(Content("in/c.mp3"), "content of in/3.mp3");
     EXPECT_TRUE(Exists(temp / "in/1.mp3"));
@@ -471,7 +491,7 @@ TEST_F(Rename, TheDryRunListsAFolderAtMostOnceARun)
     Run(&dryRun);
     EXPECT_EQ(listings.Calls(), 1);
     EXPECT_EQ(outcomes.size(), 200u);
-    EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.moved; }), 199);
+    EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.stays; }), 199);
 }
 #endif
 
@@ -483,12 +503,9 @@ TEST(DryRun, ACaseOnlyMoveIsFreeUnlessThatExactNameExists)
     WriteFile(temp / "b.mp3", "b");
     WriteFile(temp / "B.mp3", "B");  // another file on a case-sensitive file system
     TDryRunMover dryRun;
-    std::string reason;
-    EXPECT_TRUE(dryRun.Move(temp / "a.mp3", temp / "A.mp3", reason)) << reason;
-    EXPECT_FALSE(dryRun.Move(temp / "b.mp3", temp / "B.mp3", reason));
-    EXPECT_EQ(reason, ReasonTargetExists);
-    EXPECT_FALSE(dryRun.Move(temp / "b.mp3", std::string("x\0y", 3), reason));
-    EXPECT_EQ(reason, ReasonInvalidName);
+    EXPECT_EQ(dryRun.Move(temp / "a.mp3", temp / "A.mp3"), std::nullopt);
+    EXPECT_EQ(dryRun.Move(temp / "b.mp3", temp / "B.mp3"), StayReason(TStayKind::TargetExists));
+    EXPECT_EQ(dryRun.Move(temp / "b.mp3", std::string("x\0y", 3)), StayReason(TStayKind::InvalidName));
 }
 #endif
 
