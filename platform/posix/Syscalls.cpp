@@ -27,14 +27,43 @@ int RealCloseRange(unsigned first, unsigned last, int flags)
     return static_cast<int>(::syscall(SYS_close_range, first, last, flags));
 }
 
+// Named entries: C++ wants them in the order of the declaration, so two entries of one type
+// can't trade places unseen.
 constexpr Syscalls Real = {
-    RealOpen, ::read, ::pread, ::write, ::fsync, ::close, ::fstat, ::fchmod, ::fchown, ::flock, ::futimens,
-    ::stat, ::lstat, ::statx, ::fstatat, RealRenameat2, ::rename, ::link, ::unlink, ::readlink, ::getcwd,
-    ::faccessat, ::statfs,
-    ::opendir, ::readdir, ::closedir, ::mkdir,
-    ::getrandom, ::clock_gettime, RealGetpid, ::kill,
-    RealCloseRange,
-    ::isatty, ::sigaction,
+    .Open = RealOpen,
+    .Read = ::read,
+    .Pread = ::pread,
+    .Write = ::write,
+    .Fsync = ::fsync,
+    .Close = ::close,
+    .Fstat = ::fstat,
+    .Fchmod = ::fchmod,
+    .Fchown = ::fchown,
+    .Flock = ::flock,
+    .Futimens = ::futimens,
+    .Stat = ::stat,
+    .Lstat = ::lstat,
+    .Statx = ::statx,
+    .Fstatat = ::fstatat,
+    .Renameat2 = RealRenameat2,
+    .Rename = ::rename,
+    .Link = ::link,
+    .Unlink = ::unlink,
+    .Readlink = ::readlink,
+    .Getcwd = ::getcwd,
+    .Faccessat = ::faccessat,
+    .Statfs = ::statfs,
+    .Opendir = ::opendir,
+    .Readdir = ::readdir,
+    .Closedir = ::closedir,
+    .Mkdir = ::mkdir,
+    .Getrandom = ::getrandom,
+    .ClockGettime = ::clock_gettime,
+    .Getpid = RealGetpid,
+    .Kill = ::kill,
+    .CloseRange = RealCloseRange,
+    .Isatty = ::isatty,
+    .Sigaction = ::sigaction,
 };
 
 Syscalls current = Real;
