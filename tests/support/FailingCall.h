@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <type_traits>
 
@@ -9,9 +10,11 @@ namespace sonikor::test {
 
 // Makes one entry of the system-call table fail on purpose while it lives: the call numbered
 // failAt (counting from 1; 0 fails none and only counts) fails with error, and with sticky every
-// later one too. The other calls go to the entry that was in use before, so fakes stack. One
-// FailingCall per entry at a time.
+// later one too. The other calls go to the entry that was in use before, so fakes stack. One FailingCall per entry at a time.
 //     test::FailingCall<&platform::Syscalls::Pread> brokenRead(3, EIO);
+// Made and ended while no other thread calls into the table; while it lives, the calls may come
+// from any number of threads, each counted exactly once, so the N-th call fails however they
+// interleave.
 template <auto Member>
 class FailingCall;
 
@@ -21,7 +24,10 @@ public:
     FailingCall(int failAt, int error, bool sticky = false) noexcept
     {
         previous = platform::Sys().*Member;
-        state = {failAt, error, sticky, 0};
+        failAtCall = failAt;
+        failure = error;
+        everyLater = sticky;
+        calls.store(0);
         platform::Sys().*Member = &Call;
     }
     ~FailingCall() { platform::Sys().*Member = previous; }
@@ -29,21 +35,14 @@ public:
     FailingCall& operator=(const FailingCall&) = delete;
 
     // The calls made so far, failed ones included.
-    int Calls() const noexcept { return state.Calls; }
+    int Calls() const noexcept { return calls.load(); }
 
 private:
-    struct State {
-        int FailAt = 0;
-        int Error = 0;
-        bool Sticky = false;
-        int Calls = 0;
-    };
-
     static R Call(Args... args)
     {
-        ++state.Calls;
-        if (state.FailAt > 0 && (state.Calls == state.FailAt || (state.Sticky && state.Calls > state.FailAt))) {
-            errno = state.Error;
+        const int call = calls.fetch_add(1) + 1;
+        if (failAtCall > 0 && (call == failAtCall || (everyLater && call > failAtCall))) {
+            errno = failure;
             if constexpr (std::is_pointer_v<R>) {
                 return nullptr;
             } else {
@@ -53,8 +52,12 @@ private:
         return previous(args...);
     }
 
+    // Set before the entry is swapped in, and only read while it is.
     static inline R (*previous)(Args...) = nullptr;
-    static inline State state;
+    static inline int failAtCall = 0;
+    static inline int failure = 0;
+    static inline bool everyLater = false;
+    static inline std::atomic<int> calls{0};
 };
 
 }  // namespace sonikor::test
