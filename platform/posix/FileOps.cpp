@@ -14,10 +14,7 @@ namespace sonikor::platform::posix {
 int WriteAll(int fd, std::string_view data) noexcept
 {
     while (!data.empty()) {
-        const ssize_t written = Sys().Write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written = RetryInterrupted([&] { return Sys().Write(fd, data.data(), data.size()); });
         if (written < 0) {
             return errno;
         }
@@ -46,11 +43,11 @@ int ReadAll(int fd, std::string& content)
         int error = 0;
         if (room > 0) {
             content.resize(content.capacity());
-            got = Sys().Read(fd, content.data() + used, room);
+            got = RetryInterrupted([&] { return Sys().Read(fd, content.data() + used, room); });
             error = got < 0 ? errno : 0;
             content.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
         } else {
-            got = Sys().Read(fd, spill, sizeof spill);
+            got = RetryInterrupted([&] { return Sys().Read(fd, spill, sizeof spill); });
             error = got < 0 ? errno : 0;
             if (got > 0) {
                 content.append(spill, static_cast<std::size_t>(got));
@@ -59,7 +56,7 @@ int ReadAll(int fd, std::string& content)
         if (got == 0) {
             return 0;
         }
-        if (got < 0 && error != EINTR) {
+        if (got < 0) {
             content.clear();
             return error;
         }

@@ -277,10 +277,7 @@ int CopyContents(int source, int target)
         if (StopRequested()) {
             return StoppedCopy;
         }
-        const ssize_t got = Sys().Read(source, chunk.get(), ChunkSize);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = RetryInterrupted([&] { return Sys().Read(source, chunk.get(), ChunkSize); });
         if (got < 0) {
             return errno;
         }

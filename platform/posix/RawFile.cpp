@@ -30,15 +30,9 @@ bool Open(const std::string& path, std::intptr_t& handle, std::int64_t& size) no
 
 std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::int64_t offset) noexcept
 {
-    for (;;) {
-        const ssize_t got = Sys().Pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
-        if (got >= 0) {
-            return got;
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
+    const ssize_t got = RetryInterrupted(
+        [&] { return Sys().Pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset)); });
+    return got < 0 ? -1 : got;
 }
 
 bool Close(std::intptr_t handle) noexcept { return Sys().Close(static_cast<int>(handle)) == 0; }

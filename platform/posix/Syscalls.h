@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,6 +61,21 @@ struct Syscalls {
 Syscalls& Sys() noexcept;
 // The real system calls.
 const Syscalls& RealSyscalls() noexcept;
+
+// Makes call() again for as long as a signal breaks it off (-1 with EINTR), and gives what it
+// returned then, with its errno. The program's own handlers restart the calls (SA_RESTART), but
+// not every handler in a process is the program's.
+//     const ssize_t got = RetryInterrupted([&] { return Sys().Read(fd, buffer, size); });
+template <typename Call>
+auto RetryInterrupted(Call call) -> decltype(call())
+{
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR) {
+            return result;
+        }
+    }
+}
 
 // Replaces the table for its lifetime (tests only).
 class ScopedSyscalls {

@@ -55,10 +55,7 @@ std::string ReadSmallFile(const char* path)
     }
     char buffer[16 * 1024];
     for (;;) {
-        const ssize_t got = Sys().Read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = RetryInterrupted([&] { return Sys().Read(fd, buffer, sizeof buffer); });
         if (got <= 0) {
             break;
         }

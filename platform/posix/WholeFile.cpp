@@ -110,8 +110,7 @@ bool FileUpdate::Open(const std::string& path, std::string& content) noexcept
                 return false;
             }
             // A file system without locks (ENOLCK, EINVAL) still gets its save.
-            while (Sys().Flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            RetryInterrupted([&] { return Sys().Flock(fd, LOCK_EX); });
             if (Sys().Lstat(target.c_str(), &named) != 0 || !posix::SameFile(named, opened)) {
                 Release();
                 continue;
