@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/FileOps.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -14,14 +15,15 @@ HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 bool OpenForAppending(const std::string& path, DWORD disposition, std::intptr_t& handle, int& error) noexcept
 {
     try {
-        const HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                          disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE file =
+            Sys().CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             error = static_cast<int>(::GetLastError());
             return false;
         }
-        if (::GetFileType(file) != FILE_TYPE_DISK) {
-            ::CloseHandle(file);
+        if (Sys().GetFileType(file) != FILE_TYPE_DISK) {
+            Sys().CloseHandle(file);
             error = ERROR_INVALID_PARAMETER;
             return false;
         }
@@ -68,7 +70,7 @@ bool AppendFile::Close() noexcept
     }
     const HANDLE file = AsHandle(handle);
     handle = NoHandle;
-    if (!::CloseHandle(file)) {
+    if (!Sys().CloseHandle(file)) {
         error = static_cast<int>(::GetLastError());
         return false;
     }
@@ -78,7 +80,7 @@ bool AppendFile::Close() noexcept
 bool RemoveFile(const std::string& path) noexcept
 {
     try {
-        return ::DeleteFileW(win32::Widen(path).c_str()) != 0;
+        return Sys().DeleteFileW(win32::Widen(path).c_str()) != 0;
     } catch (...) {
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform::win32 {
@@ -37,10 +38,10 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv)
 }
 
 StdHandleBuffer::StdHandleBuffer(StdStream which) noexcept
-    : handle(::GetStdHandle(which == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)), console(false)
+    : handle(Sys().GetStdHandle(which == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE)), console(false)
 {
     DWORD mode = 0;
-    console = handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+    console = handle != INVALID_HANDLE_VALUE && handle != nullptr && Sys().GetConsoleMode(handle, &mode);
     setp(buffer, buffer + sizeof buffer);
 }
 
@@ -69,12 +70,12 @@ bool StdHandleBuffer::Flush(bool whole)
         if (console) {
             const std::wstring wide = Widen(std::string_view(pbase(), ready));
             DWORD written = 0;
-            ok = ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+            ok = Sys().WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
         } else {
             for (std::size_t done = 0; ok && done < ready;) {
+                const auto size = static_cast<DWORD>(ready - done);
                 DWORD written = 0;
-                ok = ::WriteFile(handle, pbase() + done, static_cast<DWORD>(ready - done), &written, nullptr) != 0 &&
-                     written > 0;
+                ok = Sys().WriteFile(handle, pbase() + done, size, &written, nullptr) != 0 && written > 0;
                 done += written;
             }
         }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/Handle.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -13,7 +14,7 @@ EntryInfo LookUp(const std::string& path, bool noFollow) noexcept
     try {
         const std::wstring wide = win32::Widen(path);
         WIN32_FILE_ATTRIBUTE_DATA data {};
-        if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        if (!Sys().GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
             return {::GetLastError() == ERROR_ACCESS_DENIED ? EntryType::Unreachable : EntryType::Missing, {}, 0, 0};
         }
         EntryInfo entry;
@@ -33,10 +34,11 @@ EntryInfo LookUp(const std::string& path, bool noFollow) noexcept
         if (entry.Type == EntryType::File) {
             if (link) {
                 // The size of what the link leads to.
-                win32::Handle file(::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                win32::Handle file(Sys().CreateFileW(wide.c_str(), 0,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
                 LARGE_INTEGER size {};
-                if (file.IsValid() && ::GetFileSizeEx(file.Get(), &size)) {
+                if (file.IsValid() && Sys().GetFileSizeEx(file.Get(), &size)) {
                     entry.Size = static_cast<std::uint64_t>(size.QuadPart);
                 }
             } else {
@@ -57,8 +59,8 @@ EntryInfo LookUpTarget(const std::string& path) noexcept { return LookUp(path, f
 bool MayRead(const std::string& path) noexcept
 {
     try {
-        win32::Handle file(::CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr));
+        win32::Handle file(Sys().CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         return file.IsValid();
     } catch (...) {
         return false;

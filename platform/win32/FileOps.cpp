@@ -4,15 +4,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/win32/Syscalls.h"
+
 namespace sonikor::platform::win32 {
 
 std::wstring TemporaryName()
 {
     static std::atomic<std::uint64_t> counter{0};
     LARGE_INTEGER now {};
-    ::QueryPerformanceCounter(&now);
+    Sys().QueryPerformanceCounter(&now);
     std::uint64_t bits = static_cast<std::uint64_t>(now.QuadPart) ^
-                         (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
+                         (static_cast<std::uint64_t>(Sys().GetCurrentProcessId()) << 40);
     bits ^= (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u;
     static constexpr wchar_t hex[] = L"0123456789abcdef";
     std::wstring name = L".sonikor-";
@@ -27,7 +29,7 @@ DWORD WriteAll(HANDLE file, std::string_view data) noexcept
     while (!data.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(file, data.data(), chunk, &written, nullptr)) {
+        if (!Sys().WriteFile(file, data.data(), chunk, &written, nullptr)) {
             return ::GetLastError();
         }
         if (written == 0) {
@@ -43,8 +45,8 @@ HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring& path) noe
     try {
         for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
             path = folderPrefix + TemporaryName();
-            const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE file = Sys().CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 return file;
             }

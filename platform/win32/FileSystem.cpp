@@ -4,6 +4,7 @@
 
 #include "platform/Mask.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -14,10 +15,10 @@ bool IdentityOf(const std::wstring& path, bool noFollow, FileId& id, DWORD* attr
     // No access asked: only the identity is wanted, so any file can be opened. Backup semantics
     // open folders too.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0u);
-    Handle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, flags, nullptr));
+    Handle file(Sys().CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, flags, nullptr));
     BY_HANDLE_FILE_INFORMATION info {};
-    if (!file.IsValid() || !::GetFileInformationByHandle(file.Get(), &info)) {
+    if (!file.IsValid() || !Sys().GetFileInformationByHandle(file.Get(), &info)) {
         return false;
     }
     id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
@@ -38,7 +39,7 @@ bool FollowedAttributes(const std::string& path, DWORD& attributes) noexcept
 {
     try {
         const std::wstring wide = win32::Widen(path);
-        attributes = ::GetFileAttributesW(wide.c_str());
+        attributes = Sys().GetFileAttributesW(wide.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             return false;
         }
@@ -70,8 +71,8 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
     }
     pattern.push_back(L'*');
     WIN32_FIND_DATAW data {};
-    const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE find = Sys().FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
         return entries;
     }
@@ -84,8 +85,8 @@ std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mas
         if (compiled.Matches(name)) {
             entries.push_back({std::move(name), data.dwFileAttributes});
         }
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    } while (Sys().FindNextFileW(find, &data));
+    Sys().FindClose(find);
     return entries;
 }
 
@@ -106,7 +107,7 @@ std::string ExecutablePath()
     // The result doesn't say whether it was cut short, so grow until it leaves room.
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = Sys().GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             return {};
         }
@@ -120,9 +121,9 @@ std::string ExecutablePath()
 
 std::string CurrentFolder()
 {
-    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    const DWORD needed = Sys().GetCurrentDirectoryW(0, nullptr);
     std::wstring buffer(needed, L'\0');
-    const DWORD length = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, buffer.data());
+    const DWORD length = needed == 0 ? 0 : Sys().GetCurrentDirectoryW(needed, buffer.data());
     if (length == 0 || length >= needed) {
         return ".";
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/Syscalls.h"
+
 namespace sonikor::platform::win32 {
 
 // Closes its handle at the end of the scope unless released.
@@ -13,7 +15,7 @@ public:
     ~Handle()
     {
         if (IsValid()) {
-            ::CloseHandle(value);
+            Sys().CloseHandle(value);
         }
     }
     Handle(const Handle&) = delete;
@@ -26,7 +28,7 @@ public:
     {
         const HANDLE closing = value;
         value = INVALID_HANDLE_VALUE;
-        return closing == INVALID_HANDLE_VALUE || ::CloseHandle(closing) != 0;
+        return closing == INVALID_HANDLE_VALUE || Sys().CloseHandle(closing) != 0;
     }
 
 private:

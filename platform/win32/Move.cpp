@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -63,7 +64,7 @@ MoveResult FailureOf(DWORD error)
 MoveResult Failure(const Paths& paths, DWORD error)
 {
     if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
-        const DWORD attributes = ::GetFileAttributesW(paths.WideFrom.c_str());
+        const DWORD attributes = Sys().GetFileAttributesW(paths.WideFrom.c_str());
         return attributes == INVALID_FILE_ATTRIBUTES ? MoveResult{MoveOutcome::SourceMissing, static_cast<int>(error), {}}
                                                      : MoveResult{MoveOutcome::TargetFolderMissing, static_cast<int>(error), {}};
     }
@@ -87,18 +88,18 @@ MoveResult ChangeLetterCase(const Paths& paths)
         const std::string temporary =
             folderPrefix + TemporaryMoveName(NamePart(paths.From), Extension(paths.To), MoveMarker, attempt);
         const std::wstring wideTemporary = win32::Widen(temporary);
-        if (!::MoveFileExW(paths.WideFrom.c_str(), wideTemporary.c_str(), NoReplace)) {
+        if (!Sys().MoveFileExW(paths.WideFrom.c_str(), wideTemporary.c_str(), NoReplace)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
                 continue;
             }
             return Failure(paths, error);
         }
-        if (::MoveFileExW(wideTemporary.c_str(), paths.WideTo.c_str(), NoReplace)) {
+        if (Sys().MoveFileExW(wideTemporary.c_str(), paths.WideTo.c_str(), NoReplace)) {
             return Success();
         }
         const DWORD error = ::GetLastError();
-        if (!::MoveFileExW(wideTemporary.c_str(), paths.WideFrom.c_str(), NoReplace)) {
+        if (!Sys().MoveFileExW(wideTemporary.c_str(), paths.WideFrom.c_str(), NoReplace)) {
             // Whole, but under the temporary name: the user must be told where.
             return {MoveOutcome::UnderTemporaryName, static_cast<int>(::GetLastError()), temporary};
         }
@@ -143,7 +144,7 @@ DWORD CopyContents(HANDLE source, HANDLE target)
             return StoppedCopy;
         }
         DWORD got = 0;
-        if (!::ReadFile(source, chunk.get(), ChunkSize, &got, nullptr)) {
+        if (!Sys().ReadFile(source, chunk.get(), ChunkSize, &got, nullptr)) {
             return ::GetLastError();
         }
         if (got == 0) {
@@ -163,7 +164,7 @@ HANDLE CreateCopyTemporary(const Paths& paths, std::wstring& temporary)
         temporary = win32::Widen(folderPrefix +
                                  TemporaryMoveName(NamePart(paths.From), Extension(paths.To), CopyMarker, attempt));
         const HANDLE file =
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            Sys().CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = ::GetLastError();
         if (file != INVALID_HANDLE_VALUE || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
             return file;
@@ -176,10 +177,11 @@ HANDLE CreateCopyTemporary(const Paths& paths, std::wstring& temporary)
 // Whether the name From still is the file that was opened and copied, unchanged.
 bool StillTheCopiedFile(const Paths& paths, const BY_HANDLE_FILE_INFORMATION& copied)
 {
-    win32::Handle file(::CreateFileW(paths.WideFrom.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win32::Handle file(Sys().CreateFileW(paths.WideFrom.c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION now {};
-    return file.IsValid() && ::GetFileInformationByHandle(file.Get(), &now) &&
+    return file.IsValid() && Sys().GetFileInformationByHandle(file.Get(), &now) &&
            now.dwVolumeSerialNumber == copied.dwVolumeSerialNumber && now.nFileIndexHigh == copied.nFileIndexHigh &&
            now.nFileIndexLow == copied.nFileIndexLow && now.nFileSizeHigh == copied.nFileSizeHigh &&
            now.nFileSizeLow == copied.nFileSizeLow &&
@@ -191,13 +193,13 @@ bool StillTheCopiedFile(const Paths& paths, const BY_HANDLE_FILE_INFORMATION& co
 MoveResult MoveAcrossVolumes(const Paths& paths)
 {
     // Shared for reading only: while it is open nobody writes, renames or replaces the source.
-    win32::Handle source(::CreateFileW(paths.WideFrom.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    win32::Handle source(Sys().CreateFileW(paths.WideFrom.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.IsValid()) {
         return Failure(paths, ::GetLastError());
     }
     BY_HANDLE_FILE_INFORMATION info {};
-    if (::GetFileType(source.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(source.Get(), &info) ||
+    if (Sys().GetFileType(source.Get()) != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(source.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return {MoveOutcome::NotAFile, 0, {}};
     }
@@ -208,32 +210,32 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
     }
     DWORD error = CopyContents(source.Get(), target.Get());
     if (error == 0) {
-        ::SetFileTime(target.Get(), &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
-        if (!::FlushFileBuffers(target.Get())) {
+        Sys().SetFileTime(target.Get(), &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
+        if (!Sys().FlushFileBuffers(target.Get())) {
             error = ::GetLastError();
         }
     }
     if (!target.Close() && error == 0) {
         error = ::GetLastError();
     }
-    if (error == 0 && !::MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !Sys().MoveFileExW(temporary.c_str(), paths.WideTo.c_str(), MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
     }
     if (error != 0) {
-        ::DeleteFileW(temporary.c_str());
+        Sys().DeleteFileW(temporary.c_str());
         return error == StoppedCopy ? MoveResult{MoveOutcome::Interrupted, 0, {}} : FailureOf(error);
     }
     // The copy keeps the attribute bits where the target can hold them.
     constexpr DWORD Kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     if ((info.dwFileAttributes & Kept) != 0) {
-        ::SetFileAttributesW(paths.WideTo.c_str(), info.dwFileAttributes & Kept);
+        Sys().SetFileAttributesW(paths.WideTo.c_str(), info.dwFileAttributes & Kept);
     }
     source.Close();
     if (!StillTheCopiedFile(paths, info)) {
         return {MoveOutcome::SourceChanged, 0, {}};
     }
     // When the source can't be deleted the user keeps both files.
-    if (!::DeleteFileW(paths.WideFrom.c_str())) {
+    if (!Sys().DeleteFileW(paths.WideFrom.c_str())) {
         return {MoveOutcome::BothKept, static_cast<int>(::GetLastError()), {}};
     }
     return Success();
@@ -266,7 +268,7 @@ MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noe
         case OwnName::No:
             break;
         }
-        if (::MoveFileExW(paths.WideFrom.c_str(), paths.WideTo.c_str(), NoReplace)) {
+        if (Sys().MoveFileExW(paths.WideFrom.c_str(), paths.WideTo.c_str(), NoReplace)) {
             return Success();
         }
         const DWORD error = ::GetLastError();

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/Interrupt.h"
+#include "platform/win32/Syscalls.h"
 
 namespace sonikor::platform {
 namespace {
@@ -23,7 +24,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 }  // namespace
 
-void StopOnSignals() noexcept { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void StopOnSignals() noexcept { Sys().SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 int StopSignal() noexcept { return firstSignal.load(); }
 

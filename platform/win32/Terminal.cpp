@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "platform/win32/Syscalls.h"
+
 namespace sonikor::platform {
 namespace {
 
@@ -25,7 +27,7 @@ DWORD HandleName(StandardStream stream)
 bool IsTerminal(StandardStream stream) noexcept
 {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(HandleName(stream)), &mode) != 0;
+    return Sys().GetConsoleMode(Sys().GetStdHandle(HandleName(stream)), &mode) != 0;
 }
 
 // A handle the system hands out never takes the place of a standard one here, so there is
@@ -34,7 +36,7 @@ unsigned ReserveStandardStreams() noexcept
 {
     unsigned closed = 0;
     for (const StandardStream stream : {StandardStream::Input, StandardStream::Output, StandardStream::Error}) {
-        const HANDLE handle = ::GetStdHandle(HandleName(stream));
+        const HANDLE handle = Sys().GetStdHandle(HandleName(stream));
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
             closed |= 1u << static_cast<unsigned>(stream);
         }

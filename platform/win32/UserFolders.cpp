@@ -7,6 +7,7 @@
 #include "platform/Path.h"
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -38,7 +39,7 @@ bool IsWritableFolder(const std::string& folder) noexcept
             return false;
         }
         probe.Close();
-        ::DeleteFileW(path.c_str());
+        Sys().DeleteFileW(path.c_str());
         return true;
     } catch (...) {
         return false;
@@ -69,11 +70,11 @@ bool CreatePrivateFolders(const std::string& folder) noexcept
             if (i == folder.size() || IsPathSeparator(folder[i])) {
                 const std::string part = folder.substr(0, i);
                 if (part.size() > root && !IsPathSeparator(part.back())) {
-                    ::CreateDirectoryW(win32::Widen(part).c_str(), nullptr);
+                    Sys().CreateDirectoryW(win32::Widen(part).c_str(), nullptr);
                 }
             }
         }
-        const DWORD attributes = ::GetFileAttributesW(win32::Widen(folder).c_str());
+        const DWORD attributes = Sys().GetFileAttributesW(win32::Widen(folder).c_str());
         return !folder.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     } catch (...) {
         return false;

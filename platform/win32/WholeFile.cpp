@@ -7,6 +7,7 @@
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
@@ -16,13 +17,13 @@ namespace {
 bool ReadAll(HANDLE file, std::string& content)
 {
     LARGE_INTEGER size {};
-    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    if (Sys().GetFileSizeEx(file, &size) && size.QuadPart > 0) {
         content.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        if (!Sys().ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             std::string().swap(content);
             return false;
         }
@@ -40,7 +41,8 @@ std::wstring LockName(const std::wstring& path)
 {
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        const DWORD length =
+            Sys().GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0) {
             full = path;
             break;
@@ -69,8 +71,8 @@ std::wstring FinalPath(HANDLE file)
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length = Sys().GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
             return std::wstring();
         }
@@ -93,7 +95,7 @@ FileUpdate::~FileUpdate() { Release(); }
 void FileUpdate::Release() noexcept
 {
     if (file != -1) {
-        ::CloseHandle(AsHandle(file));
+        Sys().CloseHandle(AsHandle(file));
         file = -1;
     }
     if (created) {
@@ -101,17 +103,17 @@ void FileUpdate::Release() noexcept
         try {
             WIN32_FILE_ATTRIBUTE_DATA data {};
             const std::wstring wide = win32::Widen(target);
-            if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+            if (Sys().GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
                 data.nFileSizeLow == 0) {
-                ::DeleteFileW(wide.c_str());
+                Sys().DeleteFileW(wide.c_str());
             }
         } catch (...) {
         }
         created = false;
     }
     if (lock != -1) {
-        ::ReleaseMutex(AsHandle(lock));
-        ::CloseHandle(AsHandle(lock));
+        Sys().ReleaseMutex(AsHandle(lock));
+        Sys().CloseHandle(AsHandle(lock));
         lock = -1;
     }
 }
@@ -124,23 +126,23 @@ bool FileUpdate::Open(const std::string& path, std::string& content) noexcept
     }
     try {
         const std::wstring wide = win32::Widen(path);
-        const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, LockName(wide).c_str());
+        const HANDLE mutex = Sys().CreateMutexW(nullptr, FALSE, LockName(wide).c_str());
         if (!mutex) {
             return false;
         }
         lock = FromHandle(mutex);
         // A copy of the program that ended while it held the lock leaves it abandoned: taken all the same.
-        const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+        const DWORD waited = Sys().WaitForSingleObject(mutex, INFINITE);
         if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-            ::CloseHandle(mutex);
+            Sys().CloseHandle(mutex);
             lock = -1;
             return false;
         }
         // Opening for writing refuses a read-only file, whoever runs the program (the attribute is
         // asked as well: wine run by root lets it be opened).
-        const HANDLE opened = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE opened = Sys().CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (opened == INVALID_HANDLE_VALUE) {
             Release();
             return false;
@@ -150,7 +152,7 @@ bool FileUpdate::Open(const std::string& path, std::string& content) noexcept
         const std::wstring final = FinalPath(opened);
         target = final.empty() ? path : win32::Narrow(final);
         BY_HANDLE_FILE_INFORMATION info {};
-        if (::GetFileType(opened) != FILE_TYPE_DISK || !::GetFileInformationByHandle(opened, &info) ||
+        if (Sys().GetFileType(opened) != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(opened, &info) ||
             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
             !ReadAll(opened, content)) {
             Release();
@@ -172,19 +174,19 @@ bool FileUpdate::Replace(std::string_view content) noexcept
     try {
         const std::wstring wideTarget = win32::Widen(target);
         // Windows replaces no file that is open; the lock still keeps every other update out.
-        ::CloseHandle(AsHandle(file));
+        Sys().CloseHandle(AsHandle(file));
         file = -1;
         std::wstring temporary;
         win32::Handle out(win32::CreateTemporary(win32::Widen(FolderPart(target)), temporary));
         if (!out.IsValid()) {
             return false;
         }
-        bool ok = win32::WriteAll(out.Get(), content) == 0 && ::FlushFileBuffers(out.Get());
+        bool ok = win32::WriteAll(out.Get(), content) == 0 && Sys().FlushFileBuffers(out.Get());
         ok = out.Close() && ok;
         // Replacing is right for this one file: it is the file locked and read, rewritten whole.
-        if (!ok || !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            ::DeleteFileW(temporary.c_str());
+        if (!ok || !Sys().MoveFileExW(temporary.c_str(), wideTarget.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            Sys().DeleteFileW(temporary.c_str());
             return false;
         }
         created = false;
@@ -199,8 +201,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists)
     content.clear();
     exists = false;
     const std::wstring wide = win32::Widen(path);
-    win32::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::Handle file(Sys().CreateFileW(wide.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -211,7 +214,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists)
     }
     exists = true;
     BY_HANDLE_FILE_INFORMATION info {};
-    if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.Get(), &info) ||
+    if (Sys().GetFileType(file.Get()) != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return false;
     }

@@ -1,22 +1,72 @@
 #pragma once
 
 #include <atomic>
-#include <cerrno>
 #include <type_traits>
 
+#ifdef _WIN32
+#include "platform/win32/Syscalls.h"
+#else
+#include <cerrno>
+
 #include "platform/posix/Syscalls.h"
+#endif
 
 namespace sonikor::test {
 
 // Makes one entry of the system-call table fail on purpose while it lives: the call numbered
-// failAt (counting from 1; 0 fails none and only counts) fails with error, and with sticky every
-// later one too. The other calls go to the entry that was in use before, so fakes stack. One FailingCall per entry at a time.
+// failAt (counting from 1; 0 fails none and only counts) fails with error (errno, or on Windows
+// the last error), and with sticky every later one too. The other calls go to the entry that was
+// in use before, so fakes stack. One FailingCall per entry at a time.
 //     test::FailingCall<&platform::Syscalls::Pread> brokenRead(3, EIO);
+//     test::FailingCall<&platform::Syscalls::ReadFile> brokenRead(2, ERROR_IO_DEVICE);  // Windows
 // Made and ended while no other thread calls into the table; while it lives, the calls may come
 // from any number of threads, each counted exactly once, so the N-th call fails however they
 // interleave.
 template <auto Member>
 class FailingCall;
+
+namespace failing {
+
+template <auto A, auto B>
+inline constexpr bool IsEntry = false;
+template <auto A>
+inline constexpr bool IsEntry<A, A> = true;
+
+// What an entry returns when it fails.
+template <auto Member, typename R>
+R Failure() noexcept
+{
+#ifdef _WIN32
+    using platform::Syscalls;
+    if constexpr (IsEntry<Member, &Syscalls::CreateFileW> || IsEntry<Member, &Syscalls::FindFirstFileExW> ||
+                  IsEntry<Member, &Syscalls::GetStdHandle>) {
+        return INVALID_HANDLE_VALUE;
+    } else if constexpr (IsEntry<Member, &Syscalls::GetFileAttributesW>) {
+        return INVALID_FILE_ATTRIBUTES;
+    } else if constexpr (IsEntry<Member, &Syscalls::WaitForSingleObject>) {
+        return WAIT_FAILED;
+    } else {
+        return R{};  // FALSE, 0 or a null handle
+    }
+#else
+    if constexpr (std::is_pointer_v<R>) {
+        return nullptr;
+    } else {
+        return static_cast<R>(-1);
+    }
+#endif
+}
+
+inline void SetError(int error) noexcept
+{
+#ifdef _WIN32
+    ::SetLastError(static_cast<DWORD>(error));
+#else
+    errno = error;
+#endif
+}
+
+}  // namespace failing
 
 template <typename R, typename... Args, R (*platform::Syscalls::*Member)(Args...)>
 class FailingCall<Member> {
@@ -42,12 +92,8 @@ private:
     {
         const int call = calls.fetch_add(1) + 1;
         if (failAtCall > 0 && (call == failAtCall || (everyLater && call > failAtCall))) {
-            errno = failure;
-            if constexpr (std::is_pointer_v<R>) {
-                return nullptr;
-            } else {
-                return static_cast<R>(-1);
-            }
+            failing::SetError(failure);
+            return failing::Failure<Member, R>();
         }
         return previous(args...);
     }

@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/FileSystem.h"
 #include "platform/Move.h"
+#include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 #include "tests/windows/WindowsSupport.h"
 
@@ -15,6 +18,8 @@ namespace {
 
 using platform::MoveFileNoReplace;
 using platform::MoveOutcome;
+using platform::MoveResult;
+using platform::Syscalls;
 using platform::win32::Widen;
 
 class Move : public ::testing::Test {
@@ -129,6 +134,86 @@ TEST_F(Move, AcrossVolumesCopiesThenRemovesTheSource)
     EXPECT_EQ(test::ReadFile(target), "content of a");
     EXPECT_EQ(test::Names(dir.Path()).size(), 2u);
     ::DeleteFileW(Widen(target).c_str());
+}
+
+
+// Each step of a copy across volumes failing on purpose, through the table of Windows calls: the
+// source stays whole, and the target folder holds nothing, or the finished copy when only the
+// source could not be removed.
+TEST_F(Move, AFailureDuringACopyAcrossVolumesKeepsTheSource)
+{
+    const std::string other = OtherVolumeFolder(dir.Path());
+    if (other.empty()) {
+        GTEST_SKIP() << "no folder on another volume (set SONIKOR_OTHER_VOLUME)";
+    }
+    struct Case {
+        const char* Name;
+        std::function<MoveResult(const std::string&, const std::string&)> Move;
+        MoveOutcome Outcome;
+        bool CopyKept;
+    };
+    const Case cases[] = {
+        {"a read fails at once",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::ReadFile> read(1, ERROR_IO_DEVICE);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::Failed, false},
+        // Taken for the end of the file, the copy would be short and the source removed.
+        {"a read fails halfway",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::ReadFile> read(2, ERROR_IO_DEVICE);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::Failed, false},
+        {"the disk fills halfway",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::WriteFile> write(2, ERROR_DISK_FULL);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::NoSpace, false},
+        {"the flush fails",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::FlushFileBuffers> flush(1, ERROR_IO_DEVICE);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::Failed, false},
+        // The first rename is the one that finds the other volume.
+        {"the copy's new name is refused",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::MoveFileExW> rename(2, ERROR_ACCESS_DENIED);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::PermissionDenied, false},
+        {"the source can't be removed",
+         [](const std::string& from, const std::string& to) {
+             const test::FailingCall<&Syscalls::DeleteFileW> remove(1, ERROR_ACCESS_DENIED);
+             return MoveFileNoReplace(from, to);
+         },
+         MoveOutcome::BothKept, true},
+    };
+    std::string contents(300 * 1024, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        contents[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+    }
+    const std::string folder = other + "\\sonikor-faults-" + std::to_string(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(Widen(folder).c_str(), nullptr));
+    const std::string from = dir / "big.mp3";
+    const std::string to = folder + "\\moved.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteFile(from, contents);
+        EXPECT_EQ(c.Move(from, to).Outcome, c.Outcome);
+        EXPECT_EQ(test::ReadFile(from), contents);
+        EXPECT_EQ(test::Names(folder), c.CopyKept ? std::vector<std::string>{"moved.mp3"} : std::vector<std::string>{});
+        if (c.CopyKept) {
+            EXPECT_EQ(test::ReadFile(to), contents);
+            ::DeleteFileW(Widen(to).c_str());
+        }
+    }
+    EXPECT_TRUE(MoveFileNoReplace(from, to).Moved()) << "the calls are the system's again";
+    ::DeleteFileW(Widen(to).c_str());
+    ::RemoveDirectoryW(Widen(folder).c_str());
 }
 
 }  // namespace
