@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/Syscalls.h"
 
@@ -38,6 +39,31 @@ DWORD WriteAll(HANDLE file, std::string_view data) noexcept
         data.remove_prefix(written);
     }
     return 0;
+}
+
+DWORD ReadAll(HANDLE file, std::string& content)
+{
+    content.clear();
+    LARGE_INTEGER size {};
+    if (Sys().GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!Sys().ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_BROKEN_PIPE) {
+                return 0;
+            }
+            std::string().swap(content);
+            return error;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        content.append(buffer.data(), got);
+    }
 }
 
 HANDLE CreateTemporary(const std::wstring& folderPrefix, std::wstring& path) noexcept

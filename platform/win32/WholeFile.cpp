@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
@@ -12,27 +11,6 @@
 
 namespace sonikor::platform {
 namespace {
-
-// Reads from the handle's position to the end of the file, room for the whole file taken at once.
-bool ReadAll(HANDLE file, std::string& content)
-{
-    LARGE_INTEGER size {};
-    if (Sys().GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
-    }
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        DWORD got = 0;
-        if (!Sys().ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            std::string().swap(content);
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        content.append(buffer.data(), got);
-    }
-}
 
 // The name of the lock that every update of one file takes: a digest of the file's full path in
 // upper case, as the file system compares names. The replacement renames another file over the
@@ -154,7 +132,7 @@ bool FileUpdate::Open(const std::string& path, std::string& content) noexcept
         BY_HANDLE_FILE_INFORMATION info {};
         if (Sys().GetFileType(opened) != FILE_TYPE_DISK || !Sys().GetFileInformationByHandle(opened, &info) ||
             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
-            !ReadAll(opened, content)) {
+            win32::ReadAll(opened, content) != 0) {
             Release();
             return false;
         }
@@ -219,7 +197,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists)
         return false;
     }
     try {
-        return ReadAll(file.Get(), content);
+        return win32::ReadAll(file.Get(), content) == 0;
     } catch (...) {
         std::string().swap(content);
         file.Close();

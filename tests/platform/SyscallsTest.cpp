@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Move.h"
 #include "platform/Volume.h"
+#include "platform/WholeStream.h"
 #include "tests/support/FailingCall.h"
 #include "tests/support/TempDir.h"
 
@@ -97,6 +98,17 @@ TEST(Syscalls, ACallThatASignalBreaksOffIsMadeAgain)
              EXPECT_TRUE(MoveFileNoReplace(dir / "a.mp3", dir / "out/b.mp3").Moved());
              EXPECT_EQ(ReadFile(dir / "out/b.mp3"), song);
              EXPECT_FALSE(test::Exists(dir / "a.mp3"));
+             return read.Calls();
+         }},
+        {"the opening and the read of a list",
+         [](const TempDir& dir) {
+             WriteFile(dir / "list", "a.mp3\n");
+             FailingCall<&Syscalls::Open> open(1, EINTR);
+             FailingCall<&Syscalls::Read> read(1, EINTR);
+             const StreamContent list = ReadWholeStream(dir / "list");
+             EXPECT_EQ(list.Status, StreamStatus::Read);
+             EXPECT_EQ(list.Bytes, "a.mp3\n");
+             EXPECT_GE(open.Calls(), 2);
              return read.Calls();
          }},
     };
