@@ -1,8 +1,6 @@
 #include <array>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/FileReader.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "platform/WholeStream.h"
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/DryRun.h"
@@ -149,26 +148,17 @@ private:
 // read. "-" is standard input; a line ends at "\n", or at a NUL byte with -0.
 bool ReadPathList(const std::string& list, bool nulSeparated, std::vector<std::string>& paths, std::ostream& err)
 {
-    std::string content;
-    if (list == "-") {
-        content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
-            err << Message("--files-from -: standard input can't be read") << "\n";
-            return false;
-        }
-    } else {
-        // Any readable file, a pipe included (--files-from <(find ...)).
-        std::ifstream file(list, std::ios::binary);
-        if (!file) {
-            err << Message("--files-from " + ShownPath(list) + ": can't be opened") << "\n";
-            return false;
-        }
-        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad()) {
-            err << Message("--files-from " + ShownPath(list) + ": can't be read") << "\n";
-            return false;
-        }
+    // Any readable file, a pipe included (--files-from <(find ...)).
+    const platform::StreamContent read =
+        list == "-" ? platform::ReadWholeStandardInput() : platform::ReadWholeStream(list);
+    if (read.Status != platform::StreamStatus::Read) {
+        const bool opened = read.Status != platform::StreamStatus::CantOpen;
+        const std::string problem = list == "-" ? std::string("-: standard input can't be read")
+                                                : ShownPath(list) + (opened ? ": can't be read" : ": can't be opened");
+        err << Message("--files-from " + problem) << "\n";
+        return false;
     }
+    const std::string& content = read.Bytes;
     const char separator = nulSeparated ? '\0' : '\n';
     std::size_t start = 0;
     while (start < content.size()) {

@@ -71,4 +71,29 @@ if [[ -n "$(ls -A "$work/cwd")" || -e "$work/Mixed/Renamed.mp3" ]]; then
   echo "a file left its folder:" && ls -laR "$work" && exit 1
 fi
 
+step "lists: --files-from by a name that is not ASCII, and -0 on standard input byte-exact"
+# The list's name goes to the system as UTF-16, and both lists are read as bytes: a CR LF or a
+# 0x1A inside a NUL-separated name stays (text mode would make it LF, or end the list there).
+mkdir -p "$work/Lists"
+cp tests/audio/data/cbr128-v23-latin1.mp3 "$work/Lists/a.mp3"
+printf 'Z:%s/Lists/a.mp3\r\n' "$work" >"$work/lista-żółw.txt"
+(cd "$work/cwd" && wine "$windowsCli" suggest --settings "$windowsWork\\Sonikor.ini" --key Renamed \
+  --files-from "$windowsWork\\lista-żółw.txt") >"$build/list-name.out" 2>"$build/list-name.err" || {
+  cat "$build/list-name.out" "$build/list-name.err"
+  exit 1
+}
+if [[ "$(cat "$build/list-name.out")" != "a -> Renamed" ]]; then
+  echo "the list lista-żółw.txt was not read:" && cat "$build/list-name.out" "$build/list-name.err" && exit 1
+fi
+status=0
+printf 'Z:%s/Lists/x\r\ny\x1a.mp3\0Z:%s/Lists/a.mp3\0' "$work" "$work" |
+  (cd "$work/cwd" && wine "$windowsCli" suggest --settings "$windowsWork\\Sonikor.ini" --key Renamed -0 \
+    --files-from -) >"$build/list-stdin.out" 2>"$build/list-stdin.err" || status=$?
+if [[ $status -ne 1 || "$(cat "$build/list-stdin.out")" != "a -> Renamed" ]] ||
+  ! grep -qF "x'\$'\\r\\n''y'\$'\\032''.mp3'" "$build/list-stdin.err"; then
+  echo "the NUL-separated list on standard input was not read byte-exact (status $status):"
+  cat "$build/list-stdin.out" "$build/list-stdin.err"
+  exit 1
+fi
+
 step "Windows build passed"

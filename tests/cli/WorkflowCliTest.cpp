@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/TempDir.h"
 #include "tests/workflow/Mp3Builder.h"
@@ -242,6 +246,50 @@ TEST_F(Companion, PreconditionMessagesGoToStandardErrorWithStatus2)
         const Result result = Run(c.command, c.extra);
         EXPECT_EQ(result.Status, 2);
         EXPECT_EQ(result.Err, c.message);
+        EXPECT_TRUE(result.Out.empty());
+        EXPECT_TRUE(Exists(Music("1.mp3")));
+    }
+}
+
+// A list is read from whatever can be read to its end; one that can't says so in the program's
+// words, with status 2, and moves nothing.
+TEST_F(Companion, AFilesFromListIsReadFromAFifoAndItsFailuresAreWorded)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "T"));
+    const std::string fifo = temp / "list.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // Non-blocking, so that a companion that never opens the FIFO fails the test, not hangs it.
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 1000; ++attempt) {
+            fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_GE(fd, 0);
+        const std::string list = Music("1.mp3") + "\n";
+        EXPECT_EQ(::write(fd, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+        ::close(fd);
+    });
+    const Result piped = Run("suggest", {"--files-from", fifo});
+    writer.join();
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(piped.Out, (std::vector<std::string>{"1 -> A - T"}));
+
+    struct Case {
+        std::string List;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {temp / "missing", "sonikor-cli: --files-from " + temp / "missing" + ": can't be opened\n"},
+        {temp / "music", "sonikor-cli: --files-from " + temp / "music" + ": can't be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.List);
+        const Result result = Run("rename", {"--in-place", "--files-from", c.List});
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Err, c.Message);
         EXPECT_TRUE(result.Out.empty());
         EXPECT_TRUE(Exists(Music("1.mp3")));
     }
