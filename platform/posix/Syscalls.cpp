@@ -73,7 +73,4 @@ Syscalls current = Real;
 Syscalls& Sys() noexcept { return current; }
 const Syscalls& RealSyscalls() noexcept { return Real; }
 
-ScopedSyscalls::ScopedSyscalls(const Syscalls& replacement) noexcept : saved(current) { current = replacement; }
-ScopedSyscalls::~ScopedSyscalls() { current = saved; }
-
 }  // namespace sonikor::platform

@@ -8,6 +8,8 @@
 #include <sys/vfs.h>
 #include <time.h>
 
+#include "platform/ScopedCalls.h"
+
 namespace sonikor::platform {
 
 // Every system call of this platform layer, behind one table so that tests can make any of them
@@ -78,15 +80,6 @@ auto RetryInterrupted(Call call) -> decltype(call())
 }
 
 // Replaces the table for its lifetime (tests only).
-class ScopedSyscalls {
-public:
-    explicit ScopedSyscalls(const Syscalls& replacement) noexcept;
-    ~ScopedSyscalls();
-    ScopedSyscalls(const ScopedSyscalls&) = delete;
-    ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
-
-private:
-    Syscalls saved;
-};
+using ScopedSyscalls = ScopedCalls<Syscalls, Sys>;
 
 }  // namespace sonikor::platform

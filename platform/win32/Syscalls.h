@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/ScopedCalls.h"
+
 namespace sonikor::platform {
 
 // Every Windows call of this platform layer that touches files, folders, the console or the
@@ -61,15 +63,6 @@ Syscalls& Sys() noexcept;
 const Syscalls& RealSyscalls() noexcept;
 
 // Replaces the table for its lifetime (tests only).
-class ScopedSyscalls {
-public:
-    explicit ScopedSyscalls(const Syscalls& replacement) noexcept;
-    ~ScopedSyscalls();
-    ScopedSyscalls(const ScopedSyscalls&) = delete;
-    ScopedSyscalls& operator=(const ScopedSyscalls&) = delete;
-
-private:
-    Syscalls saved;
-};
+using ScopedSyscalls = ScopedCalls<Syscalls, Sys>;
 
 }  // namespace sonikor::platform
