@@ -10,8 +10,9 @@ namespace sonikor::platform {
 // process, behind one table so that tests can make any of them fail on purpose (a read that
 // breaks off halfway through a copy, a full disk, a refused rename). Each entry has the type and
 // the name of the call itself; the table is read on every call. Left out are the calls that only
-// compute (text conversion and case mapping, the system's words for an error) and the last error
-// itself, through which the entries report.
+// compute (text conversion and case mapping, the system's words for an error, comparing two
+// times), the look-up of whether wine runs the program, and the last error itself, through which
+// the entries report.
 struct Syscalls {
     // Files.
     decltype(::CreateFileW)* CreateFileW;
