@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -11,70 +14,114 @@
 #endif
 
 #include "tests/support/TempDir.h"
+#include "tests/workflow/PoolTesting.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/FolderWalk.h"
 
 namespace sonikor {
 namespace {
 
+using test::MadeUp;
 using test::TempDir;
+using test::WaitFor;
 using test::WriteFile;
-
-// A made-up tree: folder "/r/" has three subfolders and two files; the subfolders of a folder at
-// depth 5 have none. The names say where they lie.
-TFolderListing MadeUp(const std::string& prefix)
-{
-    TFolderListing listing;
-    const auto depth = static_cast<std::size_t>(std::count(prefix.begin(), prefix.end(), '/')) - 2;
-    for (int i = 0; i < 2; ++i) {
-        listing.Files.push_back(prefix + "f" + std::to_string(i));
-    }
-    if (depth < 5) {
-        for (int i = 0; i < 3; ++i) {
-            listing.Subfolders.push_back(prefix + "d" + std::to_string(i) + "/");
-        }
-    }
-    return listing;
-}
-
-// The order the search must give: the folder's files, then each subfolder's, recursively.
-void Reference(const std::string& prefix, std::vector<std::string>& result)
-{
-    const TFolderListing listing = MadeUp(prefix);
-    result.insert(result.end(), listing.Files.begin(), listing.Files.end());
-    for (const std::string& sub : listing.Subfolders) {
-        Reference(sub, result);
-    }
-}
 
 TEST(FolderWalk, EveryNumberOfWorkersGivesTheDepthFirstOrder)
 {
     std::vector<std::string> expected;
-    Reference("/r/", expected);
+    test::MadeUpOrder("/r/", expected);
     ASSERT_EQ(expected.size(), 2u * (1 + 3 + 9 + 27 + 81 + 243));
     for (const unsigned workers : {1u, 2u, 8u, 64u}) {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        std::vector<std::string> result{"kept"};
-        WalkFolders("/r/", workers, MadeUp, result);
-        ASSERT_EQ(result.size(), expected.size() + 1);
-        EXPECT_EQ(result.front(), "kept");  // appended to what was there
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), result.begin() + 1));
+        for (const test::ThreadLimit limit : test::EveryLimit) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, " + test::Name(limit));
+            std::vector<std::string> result{"kept"};
+            WalkFolders("/r/", workers, MadeUp, result, test::LimitedStart(limit));
+            ASSERT_EQ(result.size(), expected.size() + 1);
+            EXPECT_EQ(result.front(), "kept");  // appended to what was there
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), result.begin() + 1));
+        }
     }
 }
 
-TEST(FolderWalk, AFailingListingIsThrownOnTheCallingThread)
+// Failing listings end the search with the failure of the one first in search order, as the
+// search one folder after another would end, whatever the threads' timing; the result is left as
+// it was, and no listing goes on after the search has returned.
+TEST(FolderWalk, TheFailingListingFirstInSearchOrderEndsTheSearch)
 {
-    for (const unsigned workers : {1u, 8u}) {
-        std::vector<std::string> result;
-        EXPECT_THROW(WalkFolders("/r/", workers,
-                                 [](const std::string& prefix) {
-                                     if (prefix == "/r/d1/d2/") {
-                                         throw std::runtime_error("listing");
-                                     }
-                                     return MadeUp(prefix);
-                                 },
-                                 result),
-                     std::runtime_error);
+    struct Case {
+        std::set<std::string> failing;
+        std::string reported;
+    } cases[] = {
+        {{"/r/"}, "/r/"},
+        {{"/r/d1/d2/"}, "/r/d1/d2/"},
+        {{"/r/d2/", "/r/d0/d1/d1/"}, "/r/d0/d1/d1/"},
+        {{"/r/d0/d0/d0/d0/d0/", "/r/d0/"}, "/r/d0/"},  // a folder before its subfolders
+        {{"/r/d2/d2/d2/d2/d2/", "/r/d2/d2/d2/d2/d1/", "/r/d2/d2/d2/d2/"}, "/r/d2/d2/d2/d2/"},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned workers : {1u, 2u, 8u, 64u}) {
+            for (const test::ThreadLimit limit : {test::ThreadLimit::Any, test::ThreadLimit::None}) {
+                for (int round = 0; round < 3; ++round) {
+                    SCOPED_TRACE(c.reported + ", " + std::to_string(workers) + " workers, " + test::Name(limit));
+                    std::atomic<int> listing{0};
+                    std::vector<std::string> result{"kept"};
+                    std::string thrown;
+                    try {
+                        WalkFolders(
+                            "/r/", workers,
+                            [&](const std::string& prefix) {
+                                ++listing;
+                                const bool fails = c.failing.count(prefix) != 0;
+                                TFolderListing made = fails ? TFolderListing{} : MadeUp(prefix);
+                                --listing;
+                                if (fails) {
+                                    throw std::runtime_error(prefix);
+                                }
+                                return made;
+                            },
+                            result, test::LimitedStart(limit));
+                    } catch (const std::runtime_error& e) {
+                        thrown = e.what();
+                    }
+                    EXPECT_EQ(thrown, c.reported);
+                    EXPECT_EQ(result, std::vector<std::string>{"kept"});
+                    EXPECT_EQ(listing.load(), 0);
+                }
+            }
+        }
+    }
+}
+
+// The calling thread lists folders too: its failure is reported like a worker's, the workers
+// stopped and joined.
+TEST(FolderWalk, AListingThatThrowsOnTheCallingThreadIsReported)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const test::ThreadLimit limit : {test::ThreadLimit::Any, test::ThreadLimit::None}) {
+        SCOPED_TRACE(test::Name(limit));
+        std::atomic<bool> callerFailed{false};
+        std::vector<std::string> result{"kept"};
+        std::string thrown;
+        try {
+            WalkFolders(
+                "/r/", 2,
+                [&](const std::string& prefix) {
+                    if (prefix != "/r/" && std::this_thread::get_id() == caller) {
+                        callerFailed = true;
+                        throw std::runtime_error("on the calling thread");
+                    }
+                    if (prefix != "/r/") {
+                        // The worker waits, so that the calling thread takes a folder of its own.
+                        EXPECT_TRUE(WaitFor([&] { return callerFailed.load(); }));
+                    }
+                    return MadeUp(prefix);
+                },
+                result, test::LimitedStart(limit));
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        EXPECT_EQ(thrown, "on the calling thread");
+        EXPECT_EQ(result, std::vector<std::string>{"kept"});
     }
 }
 
