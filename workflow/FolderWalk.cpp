@@ -6,7 +6,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <utility>
 
 #include "workflow/WorkerSet.h"
@@ -82,8 +81,8 @@ public:
 
     void Run(std::size_t threads, const TThreadStart& start, std::vector<std::string>& result)
     {
-        TWorkerSet workers(threads, [this](std::stop_token stop, std::size_t) { Work(stop); }, start);
-        Work(std::stop_token());
+        TWorkerSet workers(threads, [this](std::size_t) { Work(); }, [this] { Stop(); }, start);
+        Work();
         workers.Join();
         if (error) {
             std::rethrow_exception(error);
@@ -93,9 +92,8 @@ public:
     }
 
 private:
-    void Work(const std::stop_token& stop)
+    void Work()
     {
-        const std::stop_callback stopping(stop, [this] { Stop(); });
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return !queue.empty() || unlisted == 0 || stopped; });
@@ -208,7 +206,7 @@ private:
     std::size_t unlisted = 0;        // nodes queued or being listed
     std::optional<std::size_t> failed;  // of the folders that failed, the first in search order
     std::exception_ptr error;           // its failure
-    bool stopped = false;               // the calling thread gave up: workers return at once
+    bool stopped = false;               // the search is over, or given up: workers return at once
 };
 
 }  // namespace

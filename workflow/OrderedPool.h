@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
-#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -121,7 +120,8 @@ public:
     // False when not one thread could be started; then no input has been read and nothing applied.
     bool Run(std::size_t workers, const TThreadStart& start)
     {
-        TWorkerSet set(workers, [this](std::stop_token stop, std::size_t worker) { Work(stop, worker); }, start);
+        TWorkerSet set(
+            workers, [this](std::size_t worker) { Work(worker); }, [this] { handover.Stop(); }, start);
         if (set.Started() == 0) {
             return false;
         }
@@ -193,7 +193,7 @@ private:
     }
 
     // A worker thread's whole run: its set-up, then one claimed chunk after another.
-    void Work(const std::stop_token& stop, std::size_t worker)
+    void Work(std::size_t worker)
     {
         std::optional<Worker> work;
         try {
@@ -203,7 +203,6 @@ private:
             return;
         }
         handover.SetUp(worker, nullptr);
-        const std::stop_callback wake(stop, [this] { handover.Stop(); });
         while (const std::optional<std::size_t> c = handover.Claim()) {
             auto& slot = slots[*c % slots.size()];
             try {

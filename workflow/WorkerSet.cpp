@@ -8,30 +8,35 @@
 
 namespace sonikor {
 
-TWorkerSet::TWorkerSet(std::size_t count, TBody runBody, const TThreadStart& start) : body(std::move(runBody))
+TWorkerSet::TWorkerSet(std::size_t count, TBody runBody, TWake runWake, const TThreadStart& start)
+    : body(std::move(runBody)), wake(std::move(runWake))
 {
-    threads.reserve(count);
-    for (std::size_t worker = 0; worker < count; ++worker) {
-        auto run = [this, worker](std::stop_token stop) {
-            platform::UseOwnFileTable();
-            body(std::move(stop), worker);
-        };
-        try {
-            threads.push_back(start ? start(std::move(run)) : std::jthread(std::move(run)));
-        } catch (const std::system_error&) {
-            break;  // the system gave fewer threads: the ones started do the work
+    try {
+        threads.reserve(count);
+        for (std::size_t worker = 0; worker < count; ++worker) {
+            auto run = [this, worker] {
+                platform::UseOwnFileTable();
+                body(worker);
+            };
+            try {
+                threads.push_back(start ? start(std::move(run)) : std::jthread(std::move(run)));
+            } catch (const std::system_error&) {
+                break;  // the system gave fewer threads: the ones started do the work
+            }
         }
+    } catch (...) {
+        Join();  // no memory for the next thread: those started are waiting for work
+        throw;
     }
     started = threads.size();
 }
 
 void TWorkerSet::Join() noexcept
 {
-    // All asked first, so that none goes on working while another is joined.
-    for (std::jthread& thread : threads) {
-        thread.request_stop();
+    if (!threads.empty()) {
+        wake();
+        threads.clear();
     }
-    threads.clear();
 }
 
 TWorkerSet::~TWorkerSet()

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -44,7 +43,7 @@ inline TThreadStart LimitedStart(ThreadLimit limit)
         return {};
     }
     const std::size_t allowed = limit == ThreadLimit::One ? 1 : 0;
-    return [allowed, started = std::make_shared<std::size_t>(0)](std::function<void(std::stop_token)> body) {
+    return [allowed, started = std::make_shared<std::size_t>(0)](std::function<void()> body) {
         if (*started == allowed) {
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
         }
