@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "audio/ID3v1.h"
 #include "audio/TagText.h"
 #include "platform/AnsiText.h"
 #include "platform/Ascii.h"
@@ -31,6 +33,7 @@ constexpr std::size_t CommentTextOffset = 4;
 // Tag header flags of versions 4 and 2.
 constexpr std::uint8_t TagUnsynchronised = 0x80;
 constexpr std::uint8_t ExtendedHeader = 0x40;      // version 4
+constexpr std::int64_t MinExtendedHeaderSize = 6;  // its size, the count of flag bytes, one flag byte
 constexpr std::uint8_t Version2Compressed = 0x40;  // version 2: no scheme was ever defined
 // A version 4 frame's format flags, its second flag byte. Grouping puts a group byte in front
 // of the data, a data-length indicator four bytes of the size before unsynchronisation.
@@ -97,10 +100,79 @@ private:
     std::uint64_t position = 0;
 };
 
-// Keeps the first count (at most FrameValueMaxRead) bytes of buffer as a frame's raw value,
-// with the zero bytes that stand for the rest of the value buffer.
-void KeepValue(std::string& slot, std::span<std::uint8_t> buffer, std::size_t count)
+// The text encoding that a frame's first byte names.
+enum class Encoding { EightBit, Utf16, Utf16BigEndian, Utf8 };
+
+Encoding EncodingOf(std::string_view raw, FrameRules rules) noexcept
 {
+    const std::uint8_t code = raw.empty() ? 0 : static_cast<std::uint8_t>(raw[0]);
+    if (code == Utf16Encoding) {
+        return Encoding::Utf16;
+    }
+    if (rules == FrameRules::Version4 && code == Utf16BigEndianEncoding) {
+        return Encoding::Utf16BigEndian;
+    }
+    if (rules == FrameRules::Version4 && code == Utf8Encoding) {
+        return Encoding::Utf8;
+    }
+    return Encoding::EightBit;
+}
+
+Utf16Order UnmarkedOrder(Encoding encoding) noexcept
+{
+    return encoding == Encoding::Utf16BigEndian ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
+}
+
+bool IsUtf16(Encoding encoding) noexcept { return encoding == Encoding::Utf16 || encoding == Encoding::Utf16BigEndian; }
+
+// The length of the UTF-8 sequence that a byte begins; 0 for a byte that begins none.
+std::size_t Utf8SequenceLength(std::uint8_t lead) noexcept
+{
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// How many of a cut value's bytes to keep: all, less a UTF-8 character that the cut splits when
+// the value is UTF-8, by its encoding byte or, for 8-bit text, by being valid UTF-8 up to that
+// character (the conversion would otherwise take the whole value for text of a code page).
+std::size_t WholeCharacters(ByteSpan value, FrameRules rules) noexcept
+{
+    const Encoding encoding = EncodingOf(BytesText(value, 0, 1), rules);
+    if (IsUtf16(encoding)) {
+        return value.size();
+    }
+    // The last character begins at most three continuation bytes from the end.
+    std::size_t start = value.size();
+    while (start > 0 && value.size() - start < 3 && (value[start - 1] & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return value.size();
+    }
+    const std::size_t lead = start - 1;
+    const std::size_t length = Utf8SequenceLength(value[lead]);
+    if (length == 0 || value.size() - lead >= length) {
+        return value.size();
+    }
+    if (encoding == Encoding::Utf8 || platform::IsValidUtf8(BytesText(value, 0, lead))) {
+        return lead;
+    }
+    return value.size();
+}
+
+// Keeps the first count (at most FrameValueMaxRead) bytes of buffer as a frame's raw value,
+// with the zero bytes that stand for the rest of the value buffer. A value cut short of its
+// frame's end loses a UTF-8 character that the cut splits.
+void KeepValue(std::string& slot, std::span<std::uint8_t> buffer, std::size_t count, bool cut, FrameRules rules)
+{
+    if (cut) {
+        count = WholeCharacters(ByteSpan(buffer).first(count), rules);
+    }
     const std::size_t kept = std::min(count + FrameValueZeroTail, FrameValueBufferSize);
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.begin() + static_cast<std::ptrdiff_t>(kept), 0);
     slot.assign(reinterpret_cast<const char*>(buffer.data()), kept);
@@ -155,7 +227,7 @@ void Walk(Source& source, TagInfo& tag)
             if (source.Read(value.data(), count) != static_cast<std::int64_t>(count)) {
                 return;
             }
-            KeepValue(tag.FrameValues[index], value, count);
+            KeepValue(tag.FrameValues[index], value, count, dataSize > count, FrameRules::Version3);
         } else if (AllZeroHeader(header.data())) {
             // Padding: each further ten zero bytes would be a step that changes nothing, so pass
             // over the steps the bytes already read allow at once, without a read of their own:
@@ -259,8 +331,12 @@ void WalkVersion4(Source& source, TagInfo& tag)
         if (!SyncsafeValue(sizeBytes, size)) {
             size = BigEndian32(sizeBytes, 0);
         }
-        // The size counts the whole extended header, its own four bytes included.
-        position += std::max<std::int64_t>(size, 4);
+        // The size counts the whole extended header, its own four bytes included. A size that no
+        // extended header has, or one beyond the tag, is a flag set in error: the bytes are the
+        // first frame's.
+        if (size >= MinExtendedHeaderSize && size <= tagEnd - position) {
+            position += size;
+        }
     }
     const bool allUnsynchronised = (tag.Flags & TagUnsynchronised) != 0;
     // Stored bytes enough for a whole value even when every other byte is a dropped zero.
@@ -286,7 +362,8 @@ void WalkVersion4(Source& source, TagInfo& tag)
                 return;
             }
             const std::size_t restored = unsynchronised ? Resynchronise(std::span(value).first(count)) : count;
-            KeepValue(*slot, value, std::min(restored, FrameValueMaxRead));
+            const bool cut = restored > FrameValueMaxRead || count < dataSize - static_cast<std::uint32_t>(prefix);
+            KeepValue(*slot, value, std::min(restored, FrameValueMaxRead), cut, FrameRules::Version4);
         }
         position = dataStart + dataSize;
     }
@@ -400,7 +477,7 @@ void WalkVersion2Frames(Source& source, std::int64_t tagEnd, TagInfo& tag)
             if (!ReadAt(source, dataStart, value.data(), count)) {
                 return;  // an unsynchronised tag restores to fewer bytes than it claims
             }
-            KeepValue(tag.FrameValues[index], value, count);
+            KeepValue(tag.FrameValues[index], value, count, dataSize > count, FrameRules::Version3);
         }
         position = dataStart + dataSize;
     }
@@ -436,35 +513,76 @@ void WalkTag(Source& source, TagInfo& tag)
     }
 }
 
-// The text encoding that a frame's first byte names.
-enum class Encoding { EightBit, Utf16, Utf16BigEndian, Utf8 };
-
-Encoding EncodingOf(std::string_view raw, TextEncodings encodings) noexcept
-{
-    const std::uint8_t code = raw.empty() ? 0 : static_cast<std::uint8_t>(raw[0]);
-    if (code == Utf16Encoding) {
-        return Encoding::Utf16;
-    }
-    if (encodings == TextEncodings::Version4 && code == Utf16BigEndianEncoding) {
-        return Encoding::Utf16BigEndian;
-    }
-    if (encodings == TextEncodings::Version4 && code == Utf8Encoding) {
-        return Encoding::Utf8;
-    }
-    return Encoding::EightBit;
-}
-
-Utf16Order UnmarkedOrder(Encoding encoding) noexcept
-{
-    return encoding == Encoding::Utf16BigEndian ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
-}
-
-bool IsUtf16(Encoding encoding) noexcept { return encoding == Encoding::Utf16 || encoding == Encoding::Utf16BigEndian; }
-
 // Single-byte text, trimmed: 8-bit text from the user's code page, or UTF-8 where it says so.
 std::string ByteText(std::string_view bytes, Encoding encoding, unsigned codePage)
 {
     return encoding == Encoding::Utf8 ? RepairUtf8(Trim(bytes)) : platform::AnsiToSystemText(Trim(bytes), codePage);
+}
+
+// The first value of a version 4 text frame in a single-byte encoding: the bytes behind the
+// encoding byte up to the zero byte that ends it. A first byte that names no encoding is text.
+std::string_view FirstValue(std::string_view raw) noexcept
+{
+    if (!raw.empty() && (raw[0] == 0 || raw[0] == static_cast<char>(Utf8Encoding))) {
+        raw.remove_prefix(1);
+    }
+    return raw.substr(0, raw.find('\0'));
+}
+
+// A genre reference of version 4: the number of a genre, or "RX" and "CR". The name it gives
+// (empty for a number without one); nothing for other text.
+std::optional<std::string_view> GenreReference(std::string_view text) noexcept
+{
+    if (text == "RX") {
+        return "Remix";
+    }
+    if (text == "CR") {
+        return "Cover";
+    }
+    const std::optional<unsigned> number = platform::ShortDecimal(text, 9);
+    if (!number) {
+        return std::nullopt;
+    }
+    return *number < GenreCount ? GenreTable[*number] : std::string_view();
+}
+
+// A version 4 genre: a reference alone, or references in parentheses ("(17)(18)") with the text
+// after them, which names the genre more closely ("(4)Eurodisco"); any other text is the genre.
+std::string Version4Genre(const std::string& text)
+{
+    if (const auto name = GenreReference(text)) {
+        return std::string(*name);
+    }
+    std::optional<std::string_view> first;
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == '(') {
+        const std::size_t close = text.find(')', at);
+        if (close == std::string::npos) {
+            break;
+        }
+        const auto name = GenreReference(std::string_view(text).substr(at + 1, close - at - 1));
+        if (!name) {
+            break;
+        }
+        if (!first) {
+            first = name;
+        }
+        at = close + 1;
+    }
+    if (!first) {
+        return text;
+    }
+    const std::string_view rest = Trim(std::string_view(text).substr(at));
+    return std::string(rest.empty() ? *first : rest);
+}
+
+// A recording time begins with the year ("2020-05-01"); one that doesn't ("Oct 3, 1995") gives
+// no year.
+std::string RecordingYear(std::string_view time)
+{
+    const std::string_view year = time.substr(0, YearCharacters);
+    return year.size() == YearCharacters && platform::ShortDecimal(year, YearCharacters) ? std::string(year)
+                                                                                         : std::string();
 }
 
 }  // namespace
@@ -568,15 +686,16 @@ std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept
     return kept;
 }
 
-std::string FrameText(std::string_view raw, TextEncodings encodings, unsigned codePage)
+std::string FrameText(std::string_view raw, FrameRules rules, unsigned codePage)
 {
-    const Encoding encoding = EncodingOf(raw, encodings);
+    const Encoding encoding = EncodingOf(raw, rules);
     if (IsUtf16(encoding)) {
+        // Decoding ends at the first zero unit, which in version 4 ends the first value.
         std::string text = DecodeUtf16(AsBytes(raw.substr(1)), nullptr, UnmarkedOrder(encoding));
         TrimInPlace(text);
         return text;
     }
-    return ByteText(raw, encoding, codePage);
+    return ByteText(rules == FrameRules::Version4 ? FirstValue(raw) : raw, encoding, codePage);
 }
 
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
@@ -633,9 +752,9 @@ bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept
     return true;
 }
 
-std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings, unsigned codePage)
+std::uint8_t FrameTrack(std::string_view raw, FrameRules rules, unsigned codePage)
 {
-    const std::string text = FrameText(raw, encodings, codePage);
+    const std::string text = FrameText(raw, rules, codePage);
     std::int32_t number = 0;
     if (!ParseTrackNumber(std::string_view(text).substr(0, text.find('/')), number)) {
         return 0;
@@ -643,22 +762,25 @@ std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings, unsigned 
     return static_cast<std::uint8_t>(number & 0xFF);
 }
 
-std::string FrameGenre(std::string_view raw, TextEncodings encodings, unsigned codePage)
+std::string FrameGenre(std::string_view raw, FrameRules rules, unsigned codePage)
 {
-    std::string text = FrameText(raw, encodings, codePage);
+    std::string text = FrameText(raw, rules, codePage);
+    if (rules == FrameRules::Version4) {
+        return Version4Genre(text);
+    }
     if (const std::size_t close = text.rfind(')'); close != std::string::npos) {
         text.erase(0, close + 1);
     }
     return text;
 }
 
-std::string FrameComment(std::string_view raw, TextEncodings encodings, unsigned codePage)
+std::string FrameComment(std::string_view raw, FrameRules rules, unsigned codePage)
 {
     if (raw.size() <= CommentTextOffset) {
         return {};
     }
     const std::string_view rest = raw.substr(CommentTextOffset);
-    const Encoding encoding = EncodingOf(raw, encodings);
+    const Encoding encoding = EncodingOf(raw, rules);
     if (!IsUtf16(encoding)) {
         return ByteText(rest, encoding, codePage);
     }
@@ -715,21 +837,19 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     for (std::size_t i = 0; i < FrameIdCount; ++i) {
         ValueFrames[i] = {ids[i], !tag.FrameValues[i].empty()};
     }
-    const TextEncodings encodings = Version == 4 ? TextEncodings::Version4 : TextEncodings::Version3;
+    const FrameRules rules = Version == 4 ? FrameRules::Version4 : FrameRules::Version3;
     try {
-        std::string title = FrameText(tag.FrameValues[TitleFrame], encodings, CodePage);
-        std::string artist = FrameText(tag.FrameValues[ArtistFrame], encodings, CodePage);
-        std::string album = FrameText(tag.FrameValues[AlbumFrame], encodings, CodePage);
-        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame], encodings, CodePage);
-        std::string year = FrameText(tag.FrameValues[YearFrame], encodings, CodePage);
+        std::string title = FrameText(tag.FrameValues[TitleFrame], rules, CodePage);
+        std::string artist = FrameText(tag.FrameValues[ArtistFrame], rules, CodePage);
+        std::string album = FrameText(tag.FrameValues[AlbumFrame], rules, CodePage);
+        const std::uint8_t track = FrameTrack(tag.FrameValues[TrackFrame], rules, CodePage);
+        std::string year = FrameText(tag.FrameValues[YearFrame], rules, CodePage);
         if (tag.FrameValues[YearFrame].empty() && !tag.RecordingTime.empty()) {
-            // A recording time begins with the year: "2020-05-01".
-            const std::string recorded = FrameText(tag.RecordingTime, encodings, CodePage);
-            year = FirstCharacters(recorded, YearCharacters);
+            year = RecordingYear(FrameText(tag.RecordingTime, rules, CodePage));
             ValueFrames[YearFrame] = {RecordingTimeId, true};
         }
-        std::string genre = FrameGenre(tag.FrameValues[GenreFrame], encodings, CodePage);
-        std::string comment = FrameComment(tag.FrameValues[CommentFrame], encodings, CodePage);
+        std::string genre = FrameGenre(tag.FrameValues[GenreFrame], rules, CodePage);
+        std::string comment = FrameComment(tag.FrameValues[CommentFrame], rules, CodePage);
         Title = std::move(title);
         Artist = std::move(artist);
         Album = std::move(album);

@@ -37,7 +37,8 @@ struct TagInfo {
     std::uint8_t Flags = 0;
     std::array<std::uint8_t, 4> SizeBytes{};
     std::int64_t FileSize = 0;
-    // Raw value of the last frame of each id: the bytes read, then FrameValueZeroTail zero bytes.
+    // Raw value of the last frame of each id: the bytes read (less a UTF-8 character split where a
+    // long value was cut), then FrameValueZeroTail zero bytes.
     std::array<std::string, FrameIdCount> FrameValues;
     // The same of a version 4 tag's "TDRC" (recording time), which stands in for a missing "TYER".
     std::string RecordingTime;
@@ -65,21 +66,28 @@ bool SyncsafeValue(ByteSpan bytes, std::uint32_t& value) noexcept;
 // the number of bytes left.
 std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept;
 
-// The text encodings a frame's first byte can name: 0 8-bit and 1 UTF-16 with a byte-order mark
-// in every version; version 4 adds 2, UTF-16 big-endian without a mark, and 3, UTF-8.
-enum class TextEncodings { Version3, Version4 };
+// The rules of a tag version for the values of its frames. A frame's first byte names its text
+// encoding: 0 8-bit and 1 UTF-16 with a byte-order mark in every version; version 4 adds 2,
+// UTF-16 big-endian without a mark, and 3, UTF-8. Version 4 also separates the values of one text
+// frame by a zero byte (a zero unit in UTF-16) and names a genre by its number. Version 2 tags
+// follow version 3's rules.
+enum class FrameRules { Version3, Version4 };
 
 // The value rules, applied to a raw value (a frame's 250-byte buffer, or empty).
 // Text: decoded by its encoding byte (8-bit text made UTF-8 from codePage, 0 the locale's: see
-// platform::AnsiToSystemText) and trimmed of bytes of 0x20 or less at both ends.
-std::string FrameText(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
+// platform::AnsiToSystemText) and trimmed of bytes of 0x20 or less at both ends. Of a version 4
+// frame only the first value; a version 3 value keeps its zero bytes.
+std::string FrameText(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
 // The number before the first "/" as the file's track, its low eight bits; 0 when not a number.
-std::uint8_t FrameTrack(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
-// The text after the last ")" (a leading "(17)" genre reference goes away).
-std::string FrameGenre(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
+std::uint8_t FrameTrack(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
+// Version 3: the text after the last ")" (a leading "(17)" genre reference goes away). Version 4:
+// a genre number ("17", "(17)", "(17)(18)") gives its name from GenreTable (none for a number
+// without a name), "RX" and "CR" (or "(RX)", "(CR)") "Remix" and "Cover"; text after references
+// is the genre; other text is kept as it is.
+std::string FrameGenre(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
 // A "COMM" value: encoding byte, three-byte language, description, zero, text; gives
 // description + zero byte + text, trimmed.
-std::string FrameComment(std::string_view raw, TextEncodings encodings = TextEncodings::Version3, unsigned codePage = 0);
+std::string FrameComment(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
 // Signed 32-bit conversion of decimal, "$"/"x"/"0x" hexadecimal, with an optional sign; stops at
 // the first zero byte. False for anything else.
 bool ParseTrackNumber(std::string_view text, std::int32_t& number) noexcept;

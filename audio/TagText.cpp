@@ -112,13 +112,4 @@ std::string RepairUtf8(std::string_view text)
     return out;
 }
 
-std::string_view FirstCharacters(std::string_view utf8, std::size_t count) noexcept
-{
-    std::size_t end = 0;
-    for (; count > 0 && end < utf8.size(); --count) {
-        end += platform::DecodeUtf8(utf8, end).Length;
-    }
-    return utf8.substr(0, end);
-}
-
 }  // namespace sonikor

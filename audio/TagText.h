@@ -26,7 +26,5 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used = nullptr, Utf16Order 
 
 // Text that says it is UTF-8: kept as it is, each byte that begins no valid sequence U+FFFD.
 std::string RepairUtf8(std::string_view text);
-// The first count characters of UTF-8 text (all of it when it is shorter).
-std::string_view FirstCharacters(std::string_view utf8, std::size_t count) noexcept;
 
 }  // namespace sonikor

@@ -8,8 +8,8 @@
 using namespace sonikor;
 
 // ReadTag with the frames of every version read, beside the default reader on the same file: the
-// option changes only the values, and those only for tags of versions 4 and 2. And the value
-// rules with version 4's encodings on the input as one raw value.
+// option changes only the values, and those only for tags of versions 4 and 2, whose text frames
+// give their first value. And the value rules with version 4's on the input as one raw value.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static fuzz::MemoryFile file;
@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(!given[i] || (tag.Frames == TFramesRead::Read && tag.ValueFrames[i].Present),
                       "a value from a recorded frame");
     }
+    if (tag.Version == 4) {
+        for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Genre}) {
+            fuzz::Require(text->find('\0') == std::string::npos, "a version 4 text frame gives its first value");
+        }
+    }
     if (tag.Version != 4 && tag.Version != 2) {
         fuzz::Require(tag.Title == plain.Title && tag.Artist == plain.Artist && tag.Album == plain.Album &&
                           tag.Track == plain.Track && tag.Year == plain.Year && tag.Genre == plain.Genre &&
@@ -44,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    fuzz::Require(platform::IsValidUtf8(FrameText(raw, TextEncodings::Version4)), "text rule gives UTF-8");
-    fuzz::Require(platform::IsValidUtf8(FrameComment(raw, TextEncodings::Version4)), "comment rule gives UTF-8");
-    fuzz::Require(platform::IsValidUtf8(FrameGenre(raw, TextEncodings::Version4)), "genre rule gives UTF-8");
-    (void)FrameTrack(raw, TextEncodings::Version4);
+    fuzz::Require(platform::IsValidUtf8(FrameText(raw, FrameRules::Version4)), "text rule gives UTF-8");
+    fuzz::Require(platform::IsValidUtf8(FrameComment(raw, FrameRules::Version4)), "comment rule gives UTF-8");
+    fuzz::Require(platform::IsValidUtf8(FrameGenre(raw, FrameRules::Version4)), "genre rule gives UTF-8");
+    (void)FrameTrack(raw, FrameRules::Version4);
     return 0;
 }

@@ -543,18 +543,18 @@ TEST(FrameValueRules, Version4NamesTwoMoreEncodings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(FrameText(Kept(c.Data), TextEncodings::Version4), c.Version4);
+        EXPECT_EQ(FrameText(Kept(c.Data), FrameRules::Version4), c.Version4);
         if (!c.Version3.empty()) {
             EXPECT_EQ(FrameText(Kept(c.Data)), c.Version3);
         }
     }
     // The same decoding serves the comment and the genre.
     EXPECT_EQ(FrameComment(Kept("\x02" "eng" + test::Utf16Be("Desc") + Utf16Zero + test::Utf16Be(Zazolc)),
-                           TextEncodings::Version4),
+                           FrameRules::Version4),
               "Desc" + Zero + Zazolc);
-    EXPECT_EQ(FrameComment(Kept("\x03" "pol" + Zero + Zazolc), TextEncodings::Version4), Zazolc);
-    EXPECT_EQ(FrameGenre(Kept("\x02" + test::Utf16Be("(17)Rock")), TextEncodings::Version4), "Rock");
-    EXPECT_EQ(FrameTrack(Kept("\x02" + test::Utf16Be("7/9")), TextEncodings::Version4), 7);
+    EXPECT_EQ(FrameComment(Kept("\x03" "pol" + Zero + Zazolc), FrameRules::Version4), Zazolc);
+    EXPECT_EQ(FrameGenre(Kept("\x02" + test::Utf16Be("(17)Rock")), FrameRules::Version4), "Rock");
+    EXPECT_EQ(FrameTrack(Kept("\x02" + test::Utf16Be("7/9")), FrameRules::Version4), 7);
 }
 
 // Version 4 and 2 tags read with the option on, built byte by byte.
@@ -686,8 +686,9 @@ TEST_F(ID3v2AllVersions, Version4FramesFollowTheirSizesAndFlags)
          Yfrac, "After", ""},
         {"a whole-tag unsynchronisation flag unsynchronises every frame",
          test::Tag(4, Frame4("TIT2", test::Unsynchronise(YfracUtf16)) + after, 0x80), Yfrac, "After", ""},
+        // The zero after 0xFF stays, and ends the first value.
         {"without the flag the bytes stay", test::Tag(4, Frame4("TIT2", "\x03" "a\xFF" + Zero + "b") + after),
-         "a\xEF\xBF\xBD" + Zero + "b", "After", ""},
+         "a\xEF\xBF\xBD", "After", ""},
         {"the padding ends the walk", test::Tag(4, Frame4("TIT2", Zero + "Title") + std::string(10, '\0') + after), "Title",
          "", ""},
         {"a frame larger than the tag ends the walk",
@@ -716,8 +717,11 @@ TEST_F(ID3v2AllVersions, TheYearComesFromTdrcWhenTyerIsAbsent)
     const Case cases[] = {
         {"a recording time", Frame4("TDRC", Zero + "2020-05-01T10:00"), "2020"},
         {"a year alone", Frame4("TDRC", Zero + " 1999 "), "1999"},
-        {"shorter than a year", Frame4("TDRC", Zero + "98"), "98"},
-        {"four characters, not bytes", Frame4("TDRC", "\x03" + Zazolc), "Za\xC5\xBC\xC3\xB3"},
+        {"shorter than a year", Frame4("TDRC", Zero + "98"), ""},
+        {"not beginning with four digits", Frame4("TDRC", "\x03" "Oct 3, 1995"), ""},
+        {"the first of two times", Frame4("TDRC", "\x03" "2001" + Zero + "2002"), "2001"},
+        {"a frame of another kind after it", Frame4("TDRC", "\x03" "2019-01-01") + Frame4("TSSE", "\x03" "LAME 3.100"),
+         "2019"},
         {"UTF-16", Frame4("TDRC", "\x01" + LeMark + test::Utf16Le("2001-02")), "2001"},
         {"TYER wins", Frame4("TDRC", Zero + "2020") + Frame4("TYER", Zero + "1990"), "1990"},
         {"an empty TYER still wins", Frame4("TYER", "") + Frame4("TDRC", Zero + "2020"), ""},
@@ -726,6 +730,102 @@ TEST_F(ID3v2AllVersions, TheYearComesFromTdrcWhenTyerIsAbsent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ReadAll(test::Tag(4, c.Frames)).Year, c.Year);
+    }
+}
+
+// The value a frame gives, by its identifier.
+std::string ValueOf(const TID3v2& tag, std::string_view id)
+{
+    return id == "TPE1" ? tag.Artist : id == "TCON" ? tag.Genre : id == "TDRC" ? tag.Year : tag.Title;
+}
+
+// One frame's bytes in a version 4 tag, and the same bytes in a version 3 tag, whose rules stay.
+TEST_F(ID3v2AllVersions, Version4ValuesAreReadAsItsStandardSays)
+{
+    const std::string one = "Artist One";
+    const std::string two = "Artist Two";
+    struct Case {
+        const char* Name;
+        const char* Id;
+        std::string Data;
+        std::string Version4;
+        std::string Version3;
+    };
+    const Case cases[] = {
+        {"two values, 8-bit", "TPE1", Zero + one + Zero + two, one, one + Zero + two},
+        {"two values, UTF-8", "TPE1", "\x03" + one + Zero + two, one, one + Zero + two},
+        {"two values, UTF-16", "TPE1", "\x01" + LeMark + test::Utf16Le(one) + Utf16Zero + LeMark + test::Utf16Le(two), one,
+         one},
+        {"an empty first value", "TPE1", "\x03" + Zero + two, "", two},
+        {"one value ending in its zero", "TIT2", "\x03" "Title" + Zero, "Title", "Title"},
+        {"a first byte that names no encoding", "TIT2", "Title", "Title", "Title"},
+        {"a genre number", "TCON", "\x03" "17", "Rock", "17"},
+        {"another genre number", "TCON", Zero + "35", "House", "35"},
+        {"genre number 0", "TCON", Zero + "0", "Blues", "0"},
+        {"a genre number without a name", "TCON", Zero + "200", "", "200"},
+        {"a genre reference", "TCON", Zero + "(17)", "Rock", ""},
+        {"two genre references", "TCON", Zero + "(17)(18)", "Rock", ""},
+        {"a reference and a closer name", "TCON", Zero + "(4)Eurodisco", "Eurodisco", "Eurodisco"},
+        {"two genres as two values", "TCON", "\x03" "17" + Zero + "Techno", "Rock", "17" + Zero + "Techno"},
+        {"Remix", "TCON", Zero + "RX", "Remix", "RX"},
+        {"Cover", "TCON", Zero + "(CR)", "Cover", ""},
+        {"genre text with parentheses", "TCON", "\x03" "Relaxation..? :)", "Relaxation..? :)", ""},
+        {"genre text", "TCON", Zero + "Rock (live)", "Rock (live)", ""},
+        {"an unclosed parenthesis", "TCON", Zero + "(17", "(17", "(17"},
+        {"a recording time that is no date", "TDRC", "\x03" "Oct 3, 1995", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ValueOf(ReadAll(test::Tag(4, Frame4(c.Id, c.Data))), c.Id), c.Version4);
+        EXPECT_EQ(ValueOf(Read(Tag3(Frame(c.Id, c.Data))), c.Id), c.Version3);
+    }
+}
+
+TEST_F(ID3v2AllVersions, AnExtendedHeaderFlagSetInErrorLeavesTheFramesRead)
+{
+    const std::string frames = Frame4("TIT2", "\x03" "Title") + Frame4("TPE1", "\x03" "Artist") +
+                               Frame4("TALB", "\x03" "Album") + Frame4("TRCK", "\x03" "5") +
+                               Frame4("TDRC", "\x03" "2020") + Frame4("TCON", "\x03" "Rock") + std::string(20, '\0');
+    // "TIT2" read as a size is 177 367 602 bytes, in a tag of a few dozen.
+    ExpectValues(ReadAll(test::Tag(4, frames, 0x40)), {"Title", "Artist", "Album", 5, "2020", "Rock", ""});
+    // A size of exactly what follows in the tag is an extended header, which leaves no frames.
+    const std::string whole = test::Syncsafe(static_cast<std::uint32_t>(frames.size() + 4)) + frames;
+    ExpectNoValues(ReadAll(test::Tag(4, whole, 0x40)));
+}
+
+// A value longer than the byte limit is cut where the character that doesn't fit begins, when it
+// is UTF-8; 8-bit text in a code page and UTF-16 are cut as before.
+TEST_F(ID3v2AllVersions, ALongUtf8ValueIsCutOnAWholeCharacter)
+{
+    const std::string l = "\xC5\x82";  // "ł", two bytes
+    // 248 bytes of text are read: the "ł" after the a's is split.
+    const std::string text = l + std::string(245, 'a') + l + l;
+    const std::string kept = l + std::string(245, 'a');
+    const std::string text1250 = "\xB3" + std::string(246, 'a') + "\xC5\xC5";  // "ł", then "Ĺ" split from nothing
+    struct Case {
+        const char* Name;
+        std::string Tag;
+        std::string Title;
+    };
+    const Case cases[] = {
+        {"version 4, UTF-8", test::Tag(4, Frame4("TIT2", "\x03" + text)), kept},
+        {"version 3, 8-bit text that is UTF-8", Tag3(Frame("TIT2", Zero + text)), kept},
+        {"version 2, 8-bit text that is UTF-8", test::Tag(2, Frame2("TT2", Zero + text)), kept},
+        {"version 4 unsynchronised", test::Tag(4, Frame4("TIT2", "\x03" + text, 0x02)), kept},
+        {"8-bit text in a code page", Tag3(Frame("TIT2", Zero + text1250)),
+         platform::AnsiToSystemText(text1250.substr(0, 248), 1250)},
+        {"a value that fits is never cut", test::Tag(4, Frame4("TIT2", "\x03" + text.substr(0, 248))),
+         kept + "\xEF\xBF\xBD"},
+        {"UTF-16", Tag3(Frame("TIT2", "\x01" + LeMark + test::Utf16Le(std::string(200, 'a')))), std::string(123, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteFile(path, c.Tag);
+        TID3v2 tag;
+        tag.AllVersions = true;
+        tag.CodePage = 1250;
+        ASSERT_TRUE(tag.ReadTag(path));
+        EXPECT_EQ(tag.Title, c.Title);
     }
 }
 

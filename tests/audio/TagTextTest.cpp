@@ -92,13 +92,5 @@ TEST(RepairUtf8, KeepsValidTextAndReplacesWhatIsNot)
     }
 }
 
-TEST(FirstCharacters, CountsCharactersNotBytes)
-{
-    EXPECT_EQ(FirstCharacters("2020-05-01", 4), "2020");
-    EXPECT_EQ(FirstCharacters("\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87x", 4), "\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
-    EXPECT_EQ(FirstCharacters("98", 4), "98");
-    EXPECT_EQ(FirstCharacters("", 4), "");
-}
-
 }  // namespace
 }  // namespace sonikor
