@@ -26,7 +26,13 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
     if (const std::string_view recursive = line.Last({"recursive", "no-recursive"}); !recursive.empty()) {
         overrides.Recursive = recursive == "recursive";
     }
-    overrides.AllVersions = line.Has("all-versions");
+    if (line.Has("all-versions") && line.Has("only-v23")) {
+        err << Message("--all-versions and --only-v23 can't be given together") << "\n";
+        return false;
+    }
+    if (line.Has("all-versions") || line.Has("only-v23")) {
+        overrides.AllVersions = line.Has("all-versions");
+    }
     if (const auto text = line.Value("codepage")) {
         overrides.CodePage = platform::ParseCodePage(*text);
         if (!overrides.CodePage) {
@@ -55,7 +61,7 @@ void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options)
         options.Podkatalogi = *overrides.Recursive;
     }
     if (overrides.AllVersions) {
-        options.WszystkieWersje = true;
+        options.WszystkieWersje = *overrides.AllVersions;
     }
     if (overrides.CodePage) {
         options.StronaKodowa = *overrides.CodePage;

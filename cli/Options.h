@@ -27,7 +27,7 @@ struct TOptionOverrides {
     std::optional<std::string> Target;  // --target: Katalog, with TenSam off
     bool InPlace = false;               // --in-place given after any --target: TenSam
     std::optional<bool> Recursive;      // --recursive / --no-recursive: Podkatalogi
-    bool AllVersions = false;           // --all-versions: WszystkieWersje
+    std::optional<bool> AllVersions;    // --all-versions (on) or --only-v23 (off): WszystkieWersje
     std::optional<unsigned> CodePage;   // --codepage: StronaKodowa
 };
 

@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/ValueSources.h"
+#include "settings/SettingsFile.h"
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
 
@@ -18,7 +19,8 @@ namespace sonikor::cli {
 namespace {
 
 constexpr TOption ProbeOptions[] = {
-    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as\nWszystkieWersje=1 does for the suggestion"},
+    {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as\nWszystkieWersje=1 (the default) does"},
+    {"only-v23", 0, {}, "read the frames of ID3v2.3 tags only, as\nWszystkieWersje=0 does"},
     {"codepage", 0, "CP", CodePageHelp},
     {"json", 0, {}, "one JSON object per file and line"},
     {"sources", 0, {}, "say where each value of the name comes from: a frame, the\nID3v1 tag, the audio, or the default and why"},
@@ -29,10 +31,12 @@ const TCommand ProbeCommand{
     "Shows what the tag readers and the audio analyser find in each file, and why a\n"
     "file would keep its name.\n"
     "\n"
-    "Without --all-versions an ID3v2.4 or ID3v2.2 tag gives no values, as the name\n"
-    "suggestion reads it by default; what its frames would give with --all-versions\n"
-    "(or WszystkieWersje=1) is shown beside it. With --all-versions the tag is read\n"
-    "so. With --sources each value of the name is shown with where it comes from.",
+    "The tags are read as suggest reads them without --settings: by WszystkieWersje\n"
+    "of the program's Sonikor.ini (1 when it has no such line), unless --all-versions\n"
+    "or --only-v23 is given. Where the rule leaves an ID3v2.4 or ID3v2.2 tag unread\n"
+    "(its values are the defaults), what its frames give with --all-versions is\n"
+    "shown beside it; the name line says which rule was used and how it was chosen.\n"
+    "With --sources each value of the name is shown with where it comes from.",
     ProbeOptions,
     "Exit status:\n"
     "  0  every file was shown (a file that can't be read is shown so)\n"
@@ -65,7 +69,7 @@ void AddValues(TJsonObject& object, const TID3v2& tag)
 
 // sources: the value choice's, when asked for.
 std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& audio, const TID3v2* allVersions,
-                     const TValueChoice* sources)
+                     const TValueChoice* sources, const TVersionRule& rule)
 {
     const TID3v1& v1 = audio.ID3v1Tag;
     const TID3v2& v2 = audio.ID3v2Tag;
@@ -138,7 +142,7 @@ std::string JsonLine(const std::string& path, bool result, const TMPEGaudio& aud
         .Raw("FirstFrame", frameText)
         .Raw("VbrHeader", vbrText);
     if (sources) {
-        object.Raw("Sources", ValueSourcesJson(*sources));
+        object.Raw("Sources", ValueSourcesJson(*sources, rule));
     }
     object.End();
     return line;
@@ -163,7 +167,7 @@ const char* ChannelModeName(std::uint8_t code)
 }
 
 // What the name suggestion made of this analysis, in the words a user needs.
-std::string NameSource(const TValueChoice& choice, const TID3v2& v2)
+std::string NameSource(const TValueChoice& choice, const TID3v2& v2, const TVersionRule& rule)
 {
     switch (choice.Name) {
     case TNameSource::FileUnreadable:
@@ -186,9 +190,9 @@ std::string NameSource(const TValueChoice& choice, const TID3v2& v2)
     case TFramesRead::VersionNotRead:
         return "ID3v2 tag is version " + std::to_string(v2.Version) +
                ": its frames are not read, every value is a default (the ID3v1 tag is not used)" +
-               (choice.Frames == TFramesRead::NotRequested ? "; --all-versions or WszystkieWersje=1 reads them" : "");
+               VersionRuleWords(choice, v2.Version, rule);
     }
-    return "from the ID3v2 tag (empty values become defaults)";
+    return "from the ID3v2 tag (empty values become defaults)" + VersionRuleWords(choice, v2.Version, rule);
 }
 
 void WriteValue(std::ostream& out, const char* name, std::string_view value)
@@ -208,7 +212,7 @@ void WriteValues(std::ostream& out, const TID3v2& tag)
 }
 
 void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& audio, const TID3v2* allVersions,
-                  bool withSources)
+                  const TVersionRule& rule, bool withSources)
 {
     out << ShownPath(path) << "\n";
     if (audio.Outcome == TAnalysisOutcome::FileUnreadable) {
@@ -269,7 +273,7 @@ void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& 
     }
     out << "  Average bit rate: " << BitRateValue(audio) << "\n";
     const TValueChoice choice = ChooseSources(audio);
-    out << "  Name: " << NameSource(choice, v2) << "\n";
+    out << "  Name: " << NameSource(choice, v2, rule) << "\n";
     if (withSources) {
         WriteValueSources(out, choice);
     }
@@ -279,18 +283,27 @@ void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& 
 
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    return RunProbeWithSettings(args, out, err, SettingsFilePath());
+}
+
+int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         const std::string& settingsPath)
+{
     int status = 2;
     const auto line = ParseCommandOrHelp(ProbeCommand, args, out, err, status);
     if (!line) {
         return status;
     }
-    // The probe reads no settings file: its options over the defaults.
     TOptionOverrides overrides;
     if (!ReadOverrides(*line, overrides, err)) {
         return 2;
     }
+    // The settings file only read, as suggest reads it, with the options of the command line over
+    // it: the probe reads a file as the suggestion does.
     TRenameOptions options;
+    LoadOptions(settingsPath, options);
     ApplyOverrides(overrides, options);
+    const TVersionRule rule{overrides.AllVersions.has_value(), settingsPath};
     const bool json = line->Has("json");
     const bool allVersions = options.WszystkieWersje;
     const bool withSources = line->Has("sources");
@@ -314,12 +327,12 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const TID3v2* other = showOption ? &withAllVersions : nullptr;
         if (json) {
             const TValueChoice sources = withSources ? ChooseSources(audio) : TValueChoice{};
-            out << JsonLine(files[i], result, audio, other, withSources ? &sources : nullptr) << "\n";
+            out << JsonLine(files[i], result, audio, other, withSources ? &sources : nullptr, rule) << "\n";
         } else {
             if (i > 0) {
                 out << "\n";
             }
-            WriteSummary(out, files[i], audio, other, withSources);
+            WriteSummary(out, files[i], audio, other, rule, withSources);
         }
     }
     out.flush();

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "cli/DisplayText.h"
 #include "workflow/Json.h"
 
 namespace sonikor::cli {
@@ -127,6 +128,24 @@ std::string SourceJson(const TValueSource& source)
 
 }  // namespace
 
+std::string VersionRuleWords(const TValueChoice& choice, std::uint8_t version, const TVersionRule& rule)
+{
+    if (choice.Name != TNameSource::ID3v2Tag || !ReadOnRequest(version)) {
+        return {};
+    }
+    if (choice.Frames == TFramesRead::NotRequested) {
+        return rule.ByOption ? "; --only-v23 leaves them unread, --all-versions reads them"
+                             : "; WszystkieWersje=0 in " + ShownPath(rule.Settings) +
+                                   " leaves them unread, --all-versions reads them";
+    }
+    if (choice.Frames != TFramesRead::Read || !choice.AllVersions) {
+        return {};
+    }
+    const std::string frames = "; its version " + std::to_string(version) + " frames are read, as ";
+    return rule.ByOption ? frames + "--all-versions asks"
+                         : frames + "WszystkieWersje=1 (the default) asks; --only-v23 or WszystkieWersje=0 leaves them unread";
+}
+
 void WriteValueSources(std::ostream& out, const TValueChoice& choice)
 {
     if (KeepsItsName(choice.Name)) {
@@ -138,13 +157,15 @@ void WriteValueSources(std::ostream& out, const TValueChoice& choice)
     }
 }
 
-std::string ValueSourcesJson(const TValueChoice& choice)
+std::string ValueSourcesJson(const TValueChoice& choice, const TVersionRule& rule)
 {
     std::string text;
     TJsonObject object(text);
     object.Text("Name", NameCode(choice.Name));
     if (choice.Name == TNameSource::ID3v2Tag) {
-        object.Text("Frames", FramesCode(choice.Frames));
+        object.Text("Frames", FramesCode(choice.Frames))
+            .Text("Versions", choice.AllVersions ? "all-versions" : "only-v23")
+            .Text("VersionsBy", rule.ByOption ? "option" : "settings");
     }
     if (!KeepsItsName(choice.Name)) {
         for (std::size_t i = 0; i < PlaceholderCount; ++i) {

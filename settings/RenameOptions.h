@@ -18,9 +18,10 @@ struct TRenameOptions {
     std::string NrSciezki = "0";
     std::string Rok = "0000";
     std::string Gatunek = "Nieznany";
-    // Tags of versions 4 and 2 give their frames' values too (otherwise only their defaults).
-    // Read from the settings file, never written to it: the options dialog doesn't show it.
-    bool WszystkieWersje = false;
+    // Tags of versions 4 and 2 give their frames' values too; off, only version 3 tags do (the
+    // others give the defaults). Read from the settings file, never written to it: the options
+    // dialog doesn't show it.
+    bool WszystkieWersje = true;
     // The code page of 8-bit tag text (874, 1250, ...; platform::AnsiToSystemText); 0: the
     // locale's. Only the companion's --codepage sets it; the settings file has no key for it.
     unsigned StronaKodowa = 0;

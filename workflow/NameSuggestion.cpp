@@ -183,6 +183,7 @@ std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const
                                                TValueChoice& choice)
 {
     choice = TValueChoice{};
+    choice.AllVersions = analyser.ID3v2Tag.AllVersions;
     TPlaceholderValues values;
     if (analyser.ID3v2Tag.Found) {
         // The ID3v1 tag is not consulted, even for a value the ID3v2 tag leaves empty.

@@ -75,6 +75,9 @@ struct TValueChoice {
     TFramesRead Frames = TFramesRead::Read;  // of the ID3v2 tag the name is made of
     // In placeholder order; only when the name is made of a tag.
     std::array<TValueSource, PlaceholderCount> Values{};
+    // The rule the ID3v2 reader followed: the frames of version 4 and 2 tags read too
+    // (TID3v2::AllVersions), or those of version 3 tags only.
+    bool AllVersions = false;
 
     bool operator==(const TValueChoice&) const = default;
 };

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace {
 
 // Real files made by Debian's encoders and taggers (tests/audio/data/make-fixtures.sh), with the
 // results the probe is expected to give for them. The program runs with LC_ALL=C.UTF-8, so 8-bit
-// tag text is read as code page 1252.
+// tag text is read as code page 1252, and as a copy in a folder of its own, so that it reads its
+// own settings (none, the defaults), never a Sonikor.ini left beside the build's programs.
 const std::string FixtureFolder = SONIKOR_AUDIO_FIXTURES;
 
 std::string ShellQuoted(const std::string& text)
@@ -21,9 +25,9 @@ std::string ShellQuoted(const std::string& text)
     return out + "'";
 }
 
-std::string RunProbe(const std::vector<std::string>& paths, int& status)
+std::string RunProbe(const std::string& program, const std::vector<std::string>& paths, int& status)
 {
-    std::string command = "LC_ALL=C.UTF-8 " + ShellQuoted(SONIKOR_CLI_PATH) + " probe --json";
+    std::string command = "LC_ALL=C.UTF-8 " + ShellQuoted(program) + " probe --json";
     for (const std::string& path : paths) {
         command += " " + ShellQuoted(path);
     }
@@ -60,8 +64,11 @@ TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
     for (const std::string& name : names) {
         paths.push_back(FixtureFolder + "/" + name);
     }
+    sonikor::test::TempDir dir;
+    const std::string program = dir / "sonikor-cli";
+    std::filesystem::copy_file(SONIKOR_CLI_PATH, program);
     int status = -1;
-    const std::string out = RunProbe(paths, status);
+    const std::string out = RunProbe(program, paths, status);
     EXPECT_EQ(status, 0);
 
     std::vector<std::string> lines;
@@ -79,6 +86,23 @@ TEST(ProbeFixtures, RealFilesGiveTheExpectedResults)
         line.replace(0, fullPrefix.size(), prefix);
         EXPECT_EQ(line, expected[i]);
     }
+}
+
+// The program finds its settings beside itself (a portable copy), and the probe reads the tags by
+// them as the suggestion would.
+TEST(ProbeFixtures, TheProgramReadsTheTagsByItsOwnSettings)
+{
+    sonikor::test::TempDir dir;
+    const std::string program = dir / "sonikor-cli";
+    std::filesystem::copy_file(SONIKOR_CLI_PATH, program);
+    sonikor::test::WriteFile(dir / "Sonikor.ini", "[Opcje]\nWszystkieWersje=0\n");
+    int status = -1;
+    const std::string out = RunProbe(program, {FixtureFolder + "/mpeg2-v24.mp3"}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("\"ID3v2Tag\": {\"Found\": true, \"Version\": 4, \"TagSize\": 1095, \"Title\": \"\", "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"WithAllVersions\": {\"Title\": \"Version Four\""), std::string::npos) << out;
 }
 #endif
 

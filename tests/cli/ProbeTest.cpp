@@ -29,12 +29,13 @@ struct ProbeRun {
     std::string Err;
 };
 
-ProbeRun Probe(const std::vector<std::string>& args)
+// The settings file is the test's own: a missing one, unless a test writes it.
+ProbeRun ProbeWith(const std::vector<std::string>& args, const std::string& settings)
 {
     std::ostringstream out;
     std::ostringstream err;
     ProbeRun run;
-    run.Status = RunProbe(args, out, err);
+    run.Status = RunProbeWithSettings(args, out, err, settings);
     run.Out = out.str();
     run.Err = err.str();
     return run;
@@ -52,7 +53,10 @@ std::vector<std::string> Lines(const std::string& text)
 
 class ProbeCommand : public testing::Test {
 protected:
+    ProbeRun Probe(const std::vector<std::string>& args) { return ProbeWith(args, settings); }
+
     test::TempDir dir;
+    const std::string settings = dir / "Sonikor.ini";
     const std::string zero = std::string(1, '\0');
     const std::string frames = test::MpegFrames(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size, 8);
 };
@@ -122,12 +126,16 @@ TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
         const char* Name;
         std::string Bytes;
         std::string Says;
+        std::vector<std::string> Options;
     };
+    const std::string v24 = test::TagHeader(4, 20) + test::Frame("TIT2", zero + "Title") + std::string(3, '\0') + frames;
+    const std::string v24Large = test::TagHeader(4, 100000) + test::Frame4("TIT2", zero + "Title") + frames;
     const Case cases[] = {
-        {"v24.mp3", test::TagHeader(4, 20) + test::Frame("TIT2", zero + "Title") + std::string(3, '\0') + frames,
-         "ID3v2 tag is version 4: its frames are not read"},
-        {"v24-large.mp3", test::TagHeader(4, 100000) + test::Frame4("TIT2", zero + "Title") + frames,
-         "version 4: its frames are not read, every value is a default (the ID3v1 tag is not used)\n"},
+        {"v24.mp3", v24, "Name: from the ID3v2 tag"},
+        {"v24.mp3", v24, "ID3v2 tag is version 4: its frames are not read", {"--only-v23"}},
+        {"v24-large.mp3", v24Large, "ID3v2 tag is larger than the file: its frames are not read"},
+        {"v24-large.mp3", v24Large, "version 4: its frames are not read, every value is a default (the ID3v1 tag is not used)\n",
+         {"--only-v23"}},
         {"text.mp3", "Just text.\n" + test::Id3v1Block({"Title", "", "", "", "", 0, 0, 0}),
          "no MPEG audio frame found: tags ignored"},
         {"v23.mp3", test::Tag3(test::Frame("TIT2", zero + "Title")) + frames, "from the ID3v2 tag"},
@@ -137,7 +145,9 @@ TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         test::WriteFile(dir / c.Name, c.Bytes);
-        const ProbeRun run = Probe({dir / c.Name});
+        std::vector<std::string> args = c.Options;
+        args.push_back(dir / c.Name);
+        const ProbeRun run = Probe(args);
         EXPECT_EQ(run.Status, 0);
         EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
     }
@@ -145,7 +155,7 @@ TEST_F(ProbeCommand, TheSummarySaysWhyAFileWouldKeepItsName)
     EXPECT_NE(missing.Out.find("file can't be read"), std::string::npos);
 }
 
-TEST_F(ProbeCommand, AVersion4Or2TagShowsWhatTheOptionWouldGive)
+TEST_F(ProbeCommand, AVersion4Or2TagLeftUnreadShowsWhatTheOptionWouldGive)
 {
     const std::string v24 = test::Tag(4, test::Frame4("TIT2", zero + "Four") + test::Frame4("TPE1", "\x03" "Artist 4")) + frames;
     const std::string v22 = test::Tag(2, test::Frame2("TT2", zero + "Two") + test::Frame2("TP1", zero + "Artist 2")) + frames;
@@ -165,8 +175,8 @@ TEST_F(ProbeCommand, AVersion4Or2TagShowsWhatTheOptionWouldGive)
         SCOPED_TRACE(c.Name);
         const std::string file = dir / c.Name;
         test::WriteFile(file, c.Bytes);
-        const ProbeRun summary = Probe({file});
-        const ProbeRun json = Probe({"--json", file});
+        const ProbeRun summary = Probe({"--only-v23", file});
+        const ProbeRun json = Probe({"--only-v23", "--json", file});
         const ProbeRun on = Probe({"--all-versions", "--json", file});
         EXPECT_EQ(on.Status, 0);
         if (c.Title.empty()) {
@@ -180,7 +190,8 @@ TEST_F(ProbeCommand, AVersion4Or2TagShowsWhatTheOptionWouldGive)
                                    "\"\n    Artist: \"" + c.Artist + "\"\n"),
                   std::string::npos)
             << summary.Out;
-        EXPECT_NE(summary.Out.find("; --all-versions or WszystkieWersje=1 reads them"), std::string::npos) << summary.Out;
+        EXPECT_NE(summary.Out.find("; --only-v23 leaves them unread, --all-versions reads them\n"), std::string::npos)
+            << summary.Out;
         EXPECT_NE(json.Out.find("\"Comment\": \"\", \"WithAllVersions\": {\"Title\": \"" + c.Title + "\", \"Artist\": \"" +
                                 c.Artist + "\""),
                   std::string::npos)
@@ -191,7 +202,63 @@ TEST_F(ProbeCommand, AVersion4Or2TagShowsWhatTheOptionWouldGive)
                   std::string::npos)
             << on.Out;
         EXPECT_EQ(on.Out.find("WithAllVersions"), std::string::npos);
+        EXPECT_EQ(Probe({"--json", file}).Out, on.Out);  // as the settings read it by default
         EXPECT_NE(Probe({"--all-versions", file}).Out.find("Name: from the ID3v2 tag"), std::string::npos);
+    }
+}
+
+// The probe reads the tags by the settings file, as the suggestion does, with the options over it;
+// the name line of a version 4 tag says which rule read it or left it unread, and what chose it.
+TEST_F(ProbeCommand, TheNameLineSaysWhichRuleWasUsedAndWhatChoseIt)
+{
+    const std::string v24 = dir / "v24.mp3";
+    test::WriteFile(v24, test::Tag(4, test::Frame4("TIT2", "\x03" "Four")) + frames);
+    const std::string v23 = dir / "v23.mp3";
+    test::WriteFile(v23, test::Tag3(test::Frame("TIT2", zero + "Three")) + frames);
+    const std::string read = "  Name: from the ID3v2 tag (empty values become defaults); its version 4 frames are read, as ";
+    const std::string byDefault = read + "WszystkieWersje=1 (the default) asks; --only-v23 or WszystkieWersje=0 leaves them unread\n";
+    const std::string unread =
+        "  Name: ID3v2 tag is version 4: its frames are not read, every value is a default (the ID3v1 tag is not used); ";
+    struct Case {
+        std::string Settings;  // empty: no settings file
+        std::vector<std::string> Options;
+        std::string Name;
+        std::string Title;
+        std::string Json;
+    };
+    const Case cases[] = {
+        {"", {}, byDefault, "Four", "\"Versions\": \"all-versions\", \"VersionsBy\": \"settings\""},
+        {"[Opcje]\nWszystkieWersje=1\n", {}, byDefault, "Four", "\"Versions\": \"all-versions\", \"VersionsBy\": \"settings\""},
+        {"[Opcje]\nWszystkieWersje=0\n", {},
+         unread + "WszystkieWersje=0 in " + settings + " leaves them unread, --all-versions reads them\n", "",
+         "\"Versions\": \"only-v23\", \"VersionsBy\": \"settings\""},
+        {"[Opcje]\nWszystkieWersje=0\n", {"--all-versions"}, read + "--all-versions asks\n", "Four",
+         "\"Versions\": \"all-versions\", \"VersionsBy\": \"option\""},
+        {"[Opcje]\nWszystkieWersje=1\n", {"--only-v23"}, unread + "--only-v23 leaves them unread, --all-versions reads them\n",
+         "", "\"Versions\": \"only-v23\", \"VersionsBy\": \"option\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Settings + testing::PrintToString(c.Options));
+        std::remove(settings.c_str());
+        if (!c.Settings.empty()) {
+            test::WriteFile(settings, c.Settings);
+        }
+        std::vector<std::string> args = c.Options;
+        args.push_back(v24);
+        const ProbeRun summary = Probe(args);
+        EXPECT_EQ(summary.Status, 0);
+        EXPECT_NE(summary.Out.find(c.Name), std::string::npos) << summary.Out;
+        EXPECT_NE(summary.Out.find("ID3v2 tag: version 4, 25 bytes\n    Title: \"" + c.Title + "\"\n"), std::string::npos)
+            << summary.Out;
+        args.insert(args.begin(), {"--json", "--sources"});
+        EXPECT_NE(Probe(args).Out.find(c.Json), std::string::npos);
+        // Both rules read a version 3 tag alike, and say nothing of the rule.
+        args.back() = v23;
+        args.erase(args.begin(), args.begin() + 2);
+        EXPECT_NE(Probe(args).Out.find("  Name: from the ID3v2 tag (empty values become defaults)\n"), std::string::npos);
+        if (!c.Settings.empty()) {
+            EXPECT_EQ(test::ReadFile(settings), c.Settings);
+        }
     }
 }
 
@@ -241,7 +308,8 @@ TEST_F(ProbeCommand, TheValueChoiceSaysWhereEachValueCameFromAndTheProbePrintsIt
           {FromFrame("TPE1"), FromFrame("TIT2"), NoFrame("TALB"), NoFrame("TRCK"), NoFrame("TYER"), NoFrame("TCON"), FirstFrame}},
          "  Name: from the ID3v2 tag (empty values become defaults)\n  Values:\n    %1 artist: frame TPE1\n"
          "    %2 title: frame TIT2\n    %3 album: default: no TALB frame\n",
-         "\"Sources\": {\"Name\": \"id3v2-tag\", \"Frames\": \"read\", \"Artist\": {\"From\": \"frame\", \"Frame\": \"TPE1\"}, "
+         "\"Sources\": {\"Name\": \"id3v2-tag\", \"Frames\": \"read\", \"Versions\": \"only-v23\", \"VersionsBy\": \"option\", "
+         "\"Artist\": {\"From\": \"frame\", \"Frame\": \"TPE1\"}, "
          "\"Title\": {\"From\": \"frame\", \"Frame\": \"TIT2\"}, \"Album\": {\"From\": \"default\", \"Why\": \"no-frame\", "
          "\"Frame\": \"TALB\"}"},
         {"a frame that gives no value", test::Tag3(test::Frame("TIT2", zero + "  ") + test::Frame("TRCK", zero + "x")) + frames,
@@ -260,9 +328,10 @@ TEST_F(ProbeCommand, TheValueChoiceSaysWhereEachValueCameFromAndTheProbePrintsIt
          "\"Artist\": {\"From\": \"frame\", \"Frame\": \"TP1\"}"},
         {"version 4 not read", test::Tag(4, v4) + frames + test::Id3v1Block({"v1", "", "", "", "", 0, 0, 0}), false,
          {TNameSource::ID3v2Tag, TFramesRead::NotRequested, notRead},
-         "every value is a default (the ID3v1 tag is not used); --all-versions or WszystkieWersje=1 reads them\n  Values:\n"
-         "    %1 artist: default: the tag's frames are not read\n",
-         "\"Frames\": \"not-requested\", \"Artist\": {\"From\": \"default\", \"Why\": \"frames-not-read\"}"},
+         "every value is a default (the ID3v1 tag is not used); --only-v23 leaves them unread, --all-versions reads them\n"
+         "  Values:\n    %1 artist: default: the tag's frames are not read\n",
+         "\"Frames\": \"not-requested\", \"Versions\": \"only-v23\", \"VersionsBy\": \"option\", "
+         "\"Artist\": {\"From\": \"default\", \"Why\": \"frames-not-read\"}"},
         {"version 5", test::Tag(5, v3) + frames, true, {TNameSource::ID3v2Tag, TFramesRead::VersionNotRead, notRead},
          "ID3v2 tag is version 5: its frames are not read, every value is a default (the ID3v1 tag is not used)\n  Values:\n",
          "\"Frames\": \"version-not-read\""},
@@ -300,6 +369,7 @@ TEST_F(ProbeCommand, TheValueChoiceSaysWhereEachValueCameFromAndTheProbePrintsIt
         const TValueChoice choice = ChooseSources(audio);
         EXPECT_EQ(choice.Name, c.Choice.Name);
         EXPECT_EQ(choice.Frames, c.Choice.Frames);
+        EXPECT_EQ(choice.AllVersions, c.AllVersions);
         if (KeepsItsName(c.Choice.Name)) {
             EXPECT_FALSE(ChooseValues(audio, TRenameOptions()));
         } else {
@@ -308,10 +378,7 @@ TEST_F(ProbeCommand, TheValueChoiceSaysWhereEachValueCameFromAndTheProbePrintsIt
             }
         }
 
-        std::vector<std::string> args{file};
-        if (c.AllVersions) {
-            args.push_back("--all-versions");
-        }
+        std::vector<std::string> args{file, c.AllVersions ? "--all-versions" : "--only-v23"};
         const ProbeRun without = Probe(args);
         args.push_back("--sources");
         const ProbeRun summary = Probe(args);

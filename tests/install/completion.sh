@@ -46,10 +46,10 @@ check() { # expected, words...
 
 check "--help --version probe rename runs suggest undo " ""
 check "suggest " su
-check "-- --all-versions --codepage --help --json --sources " probe -
-check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --portable-names --recursive --settings --target -0 -n " rename -
+check "-- --all-versions --codepage --help --json --only-v23 --sources " probe -
+check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --recursive --settings --target -0 -n " rename -
 check "--no-recursive --null " rename --n
-check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --portable-names --recursive --settings --target -0 " suggest --key "%1" -
+check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --recursive --settings --target -0 " suggest --key "%1" -
 check "--dry-run --help --json -n " undo -
 check "--help --json " runs -
 check "Album B.MP3 a.mp3 c.Mp3 " suggest ""

@@ -139,10 +139,12 @@ TEST_F(SettingsFileTest, LoadsEachOptionWithItsRules)
         {"Podkatalogi=1", With([](TRenameOptions& o) { o.Podkatalogi = true; })},
         {"Podkatalogi=0x1", With([](TRenameOptions& o) { o.Podkatalogi = true; })},
         {"Rok", Defaults},
-        {"WszystkieWersje=1", With([](TRenameOptions& o) { o.WszystkieWersje = true; })},
-        {"wszystkiewersje = 0x10", With([](TRenameOptions& o) { o.WszystkieWersje = true; })},
-        {"WszystkieWersje=0", Defaults},
-        {"WszystkieWersje=tak", Defaults},
+        {"WszystkieWersje=0", With([](TRenameOptions& o) { o.WszystkieWersje = false; })},
+        {"wszystkiewersje = 0x0", With([](TRenameOptions& o) { o.WszystkieWersje = false; })},
+        {"WszystkieWersje=1", Defaults},
+        {"WszystkieWersje=0x10", Defaults},
+        {"WszystkieWersje=", Defaults},
+        {"WszystkieWersje=nie", Defaults},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -185,22 +187,22 @@ TEST_F(SettingsFileTest, SaveKeepsUnknownKeysAndTheOtherSection)
 
 TEST_F(SettingsFileTest, SaveNeverWritesWszystkieWersjeAndLeavesItsLine)
 {
-    TRenameOptions on;
-    on.WszystkieWersje = true;
-    SaveOptions(path, on);
+    TRenameOptions off;
+    off.WszystkieWersje = false;
+    SaveOptions(path, off);
     EXPECT_EQ(test::ReadFile(path), DefaultOptionsFile);
 
-    const std::string written = "[Opcje]\nWszystkieWersje=1\nKlucz=%2\n";
+    const std::string written = "[Opcje]\nWszystkieWersje=0\nKlucz=%2\n";
     for (const bool value : {false, true}) {
         SCOPED_TRACE(value);
         test::WriteFile(path, written);
         TRenameOptions options;
         options.WszystkieWersje = value;
         SaveOptions(path, options);
-        EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nWszystkieWersje=1\nKlucz=%1 - %2\n", 0), 0u);
+        EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nWszystkieWersje=0\nKlucz=%1 - %2\n", 0), 0u);
         TRenameOptions loaded;
         LoadOptions(path, loaded);
-        EXPECT_TRUE(loaded.WszystkieWersje);
+        EXPECT_FALSE(loaded.WszystkieWersje);
     }
 }
 

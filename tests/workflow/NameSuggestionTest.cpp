@@ -239,7 +239,7 @@ TEST_F(Suggest, ChoosesTheTagAndFillsTheKey)
     Run();
     EXPECT_EQ(Suggestions(), (std::vector<std::string>{
                                  "A|Bez tytułu|Bez tytułu|0|0000|Nieznany|128CBR",  // ID3v1 not consulted
-                                 "|Bez tytułu|Bez tytułu|0|0000|Nieznany|128CBR",   // v2.4: all defaults
+                                 "A|T|Bez tytułu|0|0000|Nieznany|128CBR",          // v2.4 read by default
                                  "AC_DC|Title|Album|5|1999|Nieznany|128CBR",
                                  "Untagged",
                                  "noaudio",
@@ -247,6 +247,10 @@ TEST_F(Suggest, ChoosesTheTagAndFillsTheKey)
                                  "|Bez tytułu|Bez tytułu|7|1999|Rock|128CBR",
                                  "missing",
                              }));
+    // Version 3 only: the v2.4 tag gives the defaults, and still keeps the ID3v1 tag out.
+    options.WszystkieWersje = false;
+    Run();
+    EXPECT_EQ(Suggestions()[1], "|Bez tytułu|Bez tytułu|0|0000|Nieznany|128CBR");
 }
 
 TEST_F(Suggest, AKeyWithoutPlaceholdersNamesEveryTaggedFileAlike)
