@@ -765,7 +765,7 @@ std::uint8_t FrameTrack(std::string_view raw, FrameRules rules, unsigned codePag
 std::string FrameGenre(std::string_view raw, FrameRules rules, unsigned codePage)
 {
     std::string text = FrameText(raw, rules, codePage);
-    if (rules == FrameRules::Version4) {
+    if (rules != FrameRules::Version3) {
         return Version4Genre(text);
     }
     if (const std::size_t close = text.rfind(')'); close != std::string::npos) {
@@ -837,7 +837,9 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
     for (std::size_t i = 0; i < FrameIdCount; ++i) {
         ValueFrames[i] = {ids[i], !tag.FrameValues[i].empty()};
     }
-    const FrameRules rules = Version == 4 ? FrameRules::Version4 : FrameRules::Version3;
+    const FrameRules rules = Version == 4   ? FrameRules::Version4
+                             : Version == 2 ? FrameRules::Version2
+                                            : FrameRules::Version3;
     try {
         std::string title = FrameText(tag.FrameValues[TitleFrame], rules, CodePage);
         std::string artist = FrameText(tag.FrameValues[ArtistFrame], rules, CodePage);

@@ -70,8 +70,9 @@ std::size_t Resynchronise(std::span<std::uint8_t> bytes) noexcept;
 // encoding: 0 8-bit and 1 UTF-16 with a byte-order mark in every version; version 4 adds 2,
 // UTF-16 big-endian without a mark, and 3, UTF-8. Version 4 also separates the values of one text
 // frame by a zero byte (a zero unit in UTF-16) and names a genre by its number. Version 2 tags
-// follow version 3's rules.
-enum class FrameRules { Version3, Version4 };
+// follow version 3's rules but for the genre, whose references ("(17)") they read as version 4
+// does: the rule that cuts them away is version 3's alone.
+enum class FrameRules { Version3, Version4, Version2 };
 
 // The value rules, applied to a raw value (a frame's 250-byte buffer, or empty).
 // Text: decoded by its encoding byte (8-bit text made UTF-8 from codePage, 0 the locale's: see
@@ -80,8 +81,8 @@ enum class FrameRules { Version3, Version4 };
 std::string FrameText(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
 // The number before the first "/" as the file's track, its low eight bits; 0 when not a number.
 std::uint8_t FrameTrack(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);
-// Version 3: the text after the last ")" (a leading "(17)" genre reference goes away). Version 4:
-// a genre number ("17", "(17)", "(17)(18)") gives its name from GenreTable (none for a number
+// Version 3: the text after the last ")" (a leading "(17)" genre reference goes away). Versions 4
+// and 2: a genre number ("17", "(17)", "(17)(18)") gives its name from GenreTable (none for a number
 // without a name), "RX" and "CR" (or "(RX)", "(CR)") "Remix" and "Cover"; text after references
 // is the genre; other text is kept as it is.
 std::string FrameGenre(std::string_view raw, FrameRules rules = FrameRules::Version3, unsigned codePage = 0);

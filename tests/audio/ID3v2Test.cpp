@@ -610,6 +610,23 @@ TEST_F(ID3v2AllVersions, AVersion2TagFillsTheSevenValues)
     ExpectNoValues(Read(test::Tag(2, frames) + "audio"));
 }
 
+TEST_F(ID3v2AllVersions, AVersion2GenreReferenceGivesItsName)
+{
+    // Version 2 names a genre by "(N)" as its standard writes it; only version 3 keeps the rule
+    // that cuts the reference away.
+    const struct {
+        std::string Data;
+        std::string Genre;
+    } cases[] = {
+        {"(17)", "Rock"}, {"(17)(18)", "Rock"}, {"(4)Eurodisco", "Eurodisco"}, {"(RX)", "Remix"},
+        {"Relaxation..? :)", "Relaxation..? :)"}, {"Jazz", "Jazz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Data);
+        EXPECT_EQ(ReadAll(test::Tag(2, Frame2("TCO", Zero + c.Data)) + "audio").Genre, c.Genre);
+    }
+}
+
 TEST_F(ID3v2AllVersions, TheOptionLeavesVersion3AndOtherVersionsAsTheyWere)
 {
     const std::string v3 = Tag3(Frame("TIT2", Zero + "Title") + Frame("TDRC", Zero + "2020") +
