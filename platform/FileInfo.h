@@ -39,6 +39,18 @@ struct EntryInfo {
 EntryInfo LookUpEntry(const std::string& path) noexcept;
 // What path leads to, links followed (a link that leads nowhere is Missing).
 EntryInfo LookUpTarget(const std::string& path) noexcept;
+// Whose an entry is, as far as keeping a user's own files to themselves goes.
+struct EntryOwner {
+    EntryType Type = EntryType::Missing;  // a link not followed
+    bool ByUser = false;                  // owned by the running user
+    bool BySystem = false;                // owned by the administrator (root), whom every user trusts
+    bool OthersMayWrite = false;          // its group or everyone may write it
+};
+
+// Whose the entry path names is (a link not followed). On Windows, where a user's own folders are
+// kept private by access lists that the program doesn't read, every entry counts as the user's.
+EntryOwner OwnerOf(const std::string& path) noexcept;
+
 // Whether the running user may read the file, by the rights the system grants.
 bool MayRead(const std::string& path) noexcept;
 // Whether the running user may add, rename and remove entries of folder by its rights (a

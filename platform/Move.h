@@ -22,6 +22,7 @@ enum class MoveOutcome {
     UnderTemporaryName,   // a two-step rename failed at its second step and at the step back: the
                           // file is whole under the temporary name in Where
     Interrupted,          // a stop was requested during the copy; its temporary file is removed
+    NoTemporaryName,      // every temporary name a move may take beside the target is taken
     Failed,               // anything else; Error says what
 };
 
@@ -46,8 +47,10 @@ struct MoveResult {
 // name in the target folder ("NAME.sonikor-copy.mp3"), flushed, given its name without replacing,
 // and only then is the source removed, if its name still is the file that was copied. On any
 // failure before that the source stays as it was and no partial file remains. Only a regular file
-// is copied (its mode and times kept where the target file system can hold them); when the source
-// can't be removed after the copy, both files stay (BothKept). A stop requested during the copy
+// is copied, with its owner and group where the running user may give them (root always), its
+// extended attributes, mode and times where the target file system can hold them; a copy that
+// can't keep its owner loses the set-user-ID and set-group-ID bits. When the source can't be
+// removed after the copy, both files stay (BothKept). A stop requested during the copy
 // (platform/Interrupt.h) abandons it between two chunks; a move past its copy is finished.
 MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept;
 

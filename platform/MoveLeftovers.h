@@ -24,8 +24,9 @@ inline constexpr int TemporaryMoveNameAttempts = 100;
 
 // Whether path is a reservation of a final name that a move left behind when it was killed (on
 // a file system without a rename that refuses to replace, a move first creates the new name
-// exclusively and then renames onto it): a small file that says so and names a process of this
-// machine's current boot that is gone. A user's own file, even an empty one, never is.
+// exclusively and then renames onto it): a small file of the running user's that says so and
+// names a process of this machine's current boot that is gone. A user's own file, even an empty
+// one, never is, nor any file of another user's, whatever it says.
 bool IsStaleReservation(const std::string& path) noexcept;
 
 }  // namespace sonikor::platform

@@ -51,6 +51,16 @@ EntryInfo LookUp(const std::string& path, bool follow)
 EntryInfo LookUpEntry(const std::string& path) noexcept { return LookUp(path, false); }
 EntryInfo LookUpTarget(const std::string& path) noexcept { return LookUp(path, true); }
 
+EntryOwner OwnerOf(const std::string& path) noexcept
+{
+    struct stat info {};
+    if (Sys().Lstat(path.c_str(), &info) != 0) {
+        return {Failure().Type, false, false, false};
+    }
+    return {TypeOf(info.st_mode), info.st_uid == Sys().Geteuid(), info.st_uid == 0,
+            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0};
+}
+
 bool MayRead(const std::string& path) noexcept
 {
     return Sys().Faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;

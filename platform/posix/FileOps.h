@@ -42,7 +42,9 @@ inline constexpr int TemporaryNameAttempts = 100;
 int CreateTemporary(std::string_view folderPrefix, mode_t mode, std::string& path);
 
 // Flushes a folder's entries so that a rename in it survives a crash; 0 or the errno. A file
-// system that has nothing to flush for a folder (EINVAL) counts as flushed.
+// system that has nothing to flush for a folder (EINVAL) counts as flushed; EACCES says that the
+// folder may not be opened to be flushed (the user may not read it), anything else that the flush
+// failed.
 int FlushFolder(const std::string& folder) noexcept;
 
 }  // namespace sonikor::platform::posix

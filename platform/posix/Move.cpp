@@ -1,7 +1,9 @@
 #include "platform/Move.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "platform/Volume.h"
 #include "platform/posix/FileOps.h"
 #include "platform/posix/Syscalls.h"
 
@@ -101,6 +104,13 @@ const std::string& BootId()
         return text.find('\n') == std::string::npos ? text : std::string();
     }();
     return id;
+}
+
+// A small regular file of the running user's: what a reservation of this user's moves can be.
+bool CouldBeOwnReservation(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == Sys().Geteuid() && info.st_size > 0 &&
+           static_cast<std::size_t>(info.st_size) <= ReservationMaxSize;
 }
 
 std::string ReservationText()
@@ -236,7 +246,7 @@ MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
         // Whole, but under the temporary name: the user must be told where.
         return {MoveOutcome::UnderTemporaryName, back, temporary};
     }
-    return {MoveOutcome::Failed, EEXIST, {}};
+    return {MoveOutcome::NoTemporaryName, EEXIST, {}};
 }
 
 // The new name is taken. It is still a success when it is taken by the file itself: its own path
@@ -264,8 +274,10 @@ MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
     return EqualsIgnoreCase(NamePart(from), NamePart(to)) ? ChangeLetterCase(from, to) : taken;
 }
 
-// The copy's own failure when a stop was requested: not an errno, so never one the system gives.
+// The copy's own failures, not errnos, so never ones the system gives: a stop was requested, or
+// every temporary name was taken.
 constexpr int StoppedCopy = -1;
+constexpr int NoFreeTemporaryName = -2;
 
 // Copies source to target until the end of the source; 0, StoppedCopy, or the errno of the failed
 // step. A read error is never taken for the end of the file.
@@ -305,23 +317,96 @@ int CreateCopyTemporary(const std::string& from, const std::string& to, std::str
     return -1;
 }
 
+// Some drivers (fusefat) refuse a write with EPERM or EACCES when their file system is full. The
+// copy is a file this move created and may write, so such a refusal is for want of room when what
+// is still to be written no longer fits.
+int CopyWriteFailure(int error, int target, const struct stat& source, const std::string& to)
+{
+    if (error != EPERM && error != EACCES) {
+        return error;
+    }
+    struct stat copy {};
+    VolumeInfo volume;
+    if (Sys().Fstat(target, &copy) != 0 || !LookUpVolume(ContainingFolder(to), volume)) {
+        return error;
+    }
+    const auto left = static_cast<std::uint64_t>(source.st_size > copy.st_size ? source.st_size - copy.st_size : 0);
+    return volume.FreeBytes < left ? ENOSPC : error;
+}
+
+// The source's extended attributes on the copy, each that the target takes from the running user
+// (user.* where the file system has them; security.* and trusted.* for root): one refused is left
+// out, and a target without extended attributes is no failure.
+void CopyExtendedAttributes(int source, int target)
+{
+    const ssize_t listed = Sys().Flistxattr(source, nullptr, 0);
+    if (listed <= 0) {
+        return;
+    }
+    std::string names(static_cast<std::size_t>(listed), '\0');
+    const ssize_t got = Sys().Flistxattr(source, names.data(), names.size());
+    if (got <= 0) {
+        return;  // grown meanwhile, or unreadable: the copy goes without
+    }
+    names.resize(static_cast<std::size_t>(got));
+    std::string value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::min(names.find('\0', at), names.size());
+        const std::string name = names.substr(at, end - at);
+        at = end + 1;
+        const ssize_t size = name.empty() ? -1 : Sys().Fgetxattr(source, name.c_str(), nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = Sys().Fgetxattr(source, name.c_str(), value.data(), value.size());
+        if (read >= 0) {
+            Sys().Fsetxattr(target, name.c_str(), value.data(), static_cast<std::size_t>(read), 0);
+        }
+    }
+}
+
+// Gives the copy what the source had, each where the target can hold it: a FAT stick keeps
+// neither owners nor every mode, and that is no reason to refuse the move. The owner and group
+// first (root may always give them, a user the group of a group of theirs), since a change of
+// owner clears the set-user-ID bit and a file's capabilities; then the extended attributes, the
+// mode and the times. A copy that can't keep its owner loses the set-user-ID and set-group-ID
+// bits, as mv does, so that no program of another user's becomes one that runs as whoever moved
+// it; one that keeps the owner but not the group loses set-group-ID.
+void KeepAttributes(int source, int target, const struct stat& info)
+{
+    if (Sys().Fchown(target, info.st_uid, info.st_gid) != 0) {
+        Sys().Fchown(target, static_cast<uid_t>(-1), info.st_gid);
+    }
+    mode_t mode = info.st_mode & 07777;
+    struct stat copy {};
+    if (Sys().Fstat(target, &copy) != 0 || copy.st_uid != info.st_uid) {
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    } else if (copy.st_gid != info.st_gid) {
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    CopyExtendedAttributes(source, target);
+    Sys().Fchmod(target, mode);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    Sys().Futimens(target, times);
+}
+
 // Copies source into a new exclusive temporary file in the target's folder, flushed and closed;
-// 0 with its path in temporary, StoppedCopy, or the errno of the failed step (nothing is then
-// left behind).
+// 0 with its path in temporary, StoppedCopy, NoFreeTemporaryName, or the errno of the failed step
+// (nothing is then left behind).
 int CopyToTemporary(int source, const struct stat& info, const std::string& from, const std::string& to,
                     std::string& temporary)
 {
     const int target = CreateCopyTemporary(from, to, temporary);
     if (target < 0) {
-        return errno;
+        return errno == EEXIST ? NoFreeTemporaryName : errno;
     }
     int error = CopyContents(source, target);
+    if (error > 0) {
+        error = CopyWriteFailure(error, target, info, to);
+    }
     if (error == 0) {
-        // Kept where the target can hold them: a FAT stick can't store every mode, and that is
-        // no reason to refuse the move.
-        Sys().Fchmod(target, info.st_mode & 07777);
-        const timespec times[2] = {info.st_atim, info.st_mtim};
-        Sys().Futimens(target, times);
+        KeepAttributes(source, target, info);
         if (Sys().Fsync(target) != 0) {
             error = errno;
         }
@@ -373,6 +458,9 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
     if (error == StoppedCopy) {
         return {MoveOutcome::Interrupted, 0, {}};
     }
+    if (error == NoFreeTemporaryName) {
+        return {MoveOutcome::NoTemporaryName, EEXIST, {}};
+    }
     if (error != 0) {
         return FailureOf(error);
     }
@@ -384,7 +472,11 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         Sys().Unlink(temporary.c_str());
         return FailureOf(renamed);
     }
-    if (const int flushed = posix::FlushFolder(ContainingFolder(to))) {
+    // The copy is whole and flushed under its new name; a folder the user may not open (a shared
+    // drop box, mode 1733) leaves only that name's durability unknown, which is no reason to undo
+    // the move. Any other failure to flush (an I/O error) leaves the copy not known to be on the
+    // disk: it goes, and the source stays.
+    if (const int flushed = posix::FlushFolder(ContainingFolder(to)); flushed != 0 && flushed != EACCES) {
         Sys().Unlink(to.c_str());  // our own copy; the source is still whole
         return FailureOf(flushed);
     }
@@ -408,9 +500,10 @@ bool IsStaleReservation(const std::string& path) noexcept
 {
     try {
         // Only a small regular file is opened: never a device or a FIFO that happens to be there.
+        // And only one of the running user's own: another user's file in a folder open to all may
+        // say anything.
         struct stat entry {};
-        if (Sys().Lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode) || entry.st_size <= 0 ||
-            static_cast<std::size_t>(entry.st_size) > ReservationMaxSize) {
+        if (Sys().Lstat(path.c_str(), &entry) != 0 || !CouldBeOwnReservation(entry)) {
             return false;
         }
         const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
@@ -419,8 +512,7 @@ bool IsStaleReservation(const std::string& path) noexcept
         }
         struct stat info {};
         std::string text;
-        if (Sys().Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-            static_cast<std::size_t>(info.st_size) <= ReservationMaxSize) {
+        if (Sys().Fstat(fd, &info) == 0 && CouldBeOwnReservation(info)) {
             text.resize(static_cast<std::size_t>(info.st_size));
             const ssize_t got = Sys().Pread(fd, text.data(), text.size(), 0);
             text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sonikor::platform {
@@ -20,6 +21,7 @@ int RealRenameat2(int oldDirFd, const char* oldPath, int newDirFd, const char* n
 }
 
 pid_t RealGetpid() { return ::getpid(); }
+uid_t RealGeteuid() { return ::geteuid(); }
 
 int RealCloseRange(unsigned first, unsigned last, int flags)
 {
@@ -41,6 +43,9 @@ constexpr Syscalls Real = {
     .Fchown = ::fchown,
     .Flock = ::flock,
     .Futimens = ::futimens,
+    .Flistxattr = ::flistxattr,
+    .Fgetxattr = ::fgetxattr,
+    .Fsetxattr = ::fsetxattr,
     .Stat = ::stat,
     .Lstat = ::lstat,
     .Statx = ::statx,
@@ -60,6 +65,7 @@ constexpr Syscalls Real = {
     .Getrandom = ::getrandom,
     .ClockGettime = ::clock_gettime,
     .Getpid = RealGetpid,
+    .Geteuid = RealGeteuid,
     .Kill = ::kill,
     .CloseRange = RealCloseRange,
     .Isatty = ::isatty,

@@ -29,6 +29,9 @@ struct Syscalls {
     int (*Fchown)(int fd, uid_t owner, gid_t group);
     int (*Flock)(int fd, int operation);
     int (*Futimens)(int fd, const struct timespec times[2]);
+    ssize_t (*Flistxattr)(int fd, char* names, size_t size);
+    ssize_t (*Fgetxattr)(int fd, const char* name, void* value, size_t size);
+    int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
     // Names.
     int (*Stat)(const char* path, struct stat* info);
     int (*Lstat)(const char* path, struct stat* info);
@@ -51,6 +54,7 @@ struct Syscalls {
     ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);
     int (*ClockGettime)(clockid_t clock, struct timespec* now);
     pid_t (*Getpid)();
+    uid_t (*Geteuid)();  // whose files the program's own are
     int (*Kill)(pid_t pid, int signal);  // with signal 0 only: whether a process is there
     // Threads.
     int (*CloseRange)(unsigned first, unsigned last, int flags);

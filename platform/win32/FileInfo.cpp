@@ -56,6 +56,8 @@ EntryInfo LookUp(const std::string& path, bool noFollow) noexcept
 EntryInfo LookUpEntry(const std::string& path) noexcept { return LookUp(path, true); }
 EntryInfo LookUpTarget(const std::string& path) noexcept { return LookUp(path, false); }
 
+EntryOwner OwnerOf(const std::string& path) noexcept { return {LookUp(path, true).Type, true, false, false}; }
+
 bool MayRead(const std::string& path) noexcept
 {
     try {

@@ -105,7 +105,7 @@ MoveResult ChangeLetterCase(const Paths& paths)
         }
         return FailureOf(error);
     }
-    return {MoveOutcome::Failed, ERROR_FILE_EXISTS, {}};
+    return {MoveOutcome::NoTemporaryName, ERROR_FILE_EXISTS, {}};
 }
 
 // Whether the target names the source file itself; then the move is its own path (nothing to
@@ -206,7 +206,10 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
     std::wstring temporary;
     win32::Handle target(CreateCopyTemporary(paths, temporary));
     if (!target.IsValid()) {
-        return FailureOf(::GetLastError());
+        // Every temporary name taken is not the new name taken.
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_EXISTS ? MoveResult{MoveOutcome::NoTemporaryName, static_cast<int>(error), {}}
+                                          : FailureOf(error);
     }
     DWORD error = CopyContents(source.Get(), target.Get());
     if (error == 0) {

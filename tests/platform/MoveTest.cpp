@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +48,8 @@ const char* NameOf(MoveOutcome outcome)
     case MoveOutcome::SourceChanged: return "SourceChanged";
     case MoveOutcome::BothKept: return "BothKept";
     case MoveOutcome::Interrupted: return "Interrupted";
+    case MoveOutcome::UnderTemporaryName: return "UnderTemporaryName";
+    case MoveOutcome::NoTemporaryName: return "NoTemporaryName";
     case MoveOutcome::Failed: return "Failed";
     }
     return "?";
@@ -97,6 +100,15 @@ struct Faults {
     int FsyncErrno = 0;          // fsync of the exclusively created file fails
     int CloseErrno = 0;          // close of the exclusively created file fails
     std::string UnlinkRefused;   // unlink of this path fails with EACCES
+    int WriteErrno = 0;          // once WriteSpace is used up, write fails with this instead of ENOSPC
+    long long FreeBytes = -1;    // the room statfs reports (-1: the real one)
+    int FolderOpenErrno = 0;     // opening a folder (to flush it) fails with this
+    int FolderFsyncErrno = 0;    // the flush of a folder fails with this
+    bool AnotherUser = false;    // the running user is not the one who owns the files
+    int ChownErrno = 0;          // every fchown fails with this
+    bool GroupOnly = false;      // ... except one that keeps the owner and gives the group
+    // What happened.
+    int FolderFd = -1;
     // What happened.
     int LinkCalls = 0;
     int ExclusiveOpens = 0;
@@ -162,6 +174,10 @@ int FakeRename(const char* from, const char* to)
 
 int FakeOpen(const char* path, int flags, mode_t mode)
 {
+    if ((flags & O_DIRECTORY) != 0 && faults.FolderOpenErrno != 0) {
+        errno = faults.FolderOpenErrno;
+        return -1;
+    }
     if ((flags & O_EXCL) != 0) {
         ++faults.ExclusiveOpens;
         if (faults.CaseInsensitive && !FindIgnoringCase(path).empty()) {
@@ -173,6 +189,9 @@ int FakeOpen(const char* path, int flags, mode_t mode)
     if ((flags & O_EXCL) != 0) {
         faults.ExclusiveFd = fd;
     }
+    if ((flags & O_DIRECTORY) != 0) {
+        faults.FolderFd = fd;
+    }
     return fd;
 }
 
@@ -183,7 +202,7 @@ ssize_t FakeWrite(int fd, const void* data, size_t count)
     }
     if (faults.WriteSpace >= 0) {
         if (faults.WriteSpace == 0) {
-            errno = ENOSPC;
+            errno = faults.WriteErrno != 0 ? faults.WriteErrno : ENOSPC;
             return -1;
         }
         count = std::min(count, static_cast<size_t>(faults.WriteSpace));
@@ -211,6 +230,10 @@ int FakeFsync(int fd)
     }
     if (fd == faults.ExclusiveFd && faults.FsyncErrno != 0) {
         errno = faults.FsyncErrno;
+        return -1;
+    }
+    if (fd == faults.FolderFd && faults.FolderFsyncErrno != 0) {
+        errno = faults.FolderFsyncErrno;
         return -1;
     }
     return RealSyscalls().Fsync(fd);
@@ -246,6 +269,26 @@ int FakeLstat(const char* path, struct stat* info)
     return RealSyscalls().Lstat(path, info);
 }
 
+int FakeStatfs(const char* path, struct statfs* info)
+{
+    const int result = RealSyscalls().Statfs(path, info);
+    if (result == 0 && faults.FreeBytes >= 0) {
+        info->f_bavail = info->f_bfree = static_cast<fsblkcnt_t>(faults.FreeBytes) / info->f_frsize;
+    }
+    return result;
+}
+
+uid_t FakeGeteuid() { return faults.AnotherUser ? ::geteuid() + 1 : ::geteuid(); }
+
+int FakeFchown(int fd, uid_t owner, gid_t group)
+{
+    if (faults.ChownErrno != 0 && !(faults.GroupOnly && owner == static_cast<uid_t>(-1))) {
+        errno = faults.ChownErrno;
+        return -1;
+    }
+    return RealSyscalls().Fchown(fd, owner, group);
+}
+
 Syscalls FakeSyscalls()
 {
     Syscalls fake = RealSyscalls();
@@ -259,6 +302,9 @@ Syscalls FakeSyscalls()
     fake.Close = FakeClose;
     fake.Unlink = FakeUnlink;
     fake.Lstat = FakeLstat;
+    fake.Statfs = FakeStatfs;
+    fake.Geteuid = FakeGeteuid;
+    fake.Fchown = FakeFchown;
     return fake;
 }
 
@@ -422,6 +468,67 @@ TEST_F(MoveAcross, CopiesKeepingModeAndTimesThenRemovesTheSource)
     EXPECT_EQ(info.st_mtim.tv_nsec, 123456789);
 }
 
+// An id that no account has, for a file of another user's.
+constexpr uid_t OtherId = 64123;
+
+TEST_F(MoveAcross, KeepsTheOwnerGroupAndExtendedAttributes)
+{
+    const std::string from = shm + "/a.mp3";
+    WriteFile(from, "A");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(from.c_str(), OtherId, OtherId), 0);
+    }
+    ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
+    ASSERT_EQ(::setxattr(from.c_str(), "user.sonikor.test", "value", 5, 0), 0) << std::strerror(errno);
+    EXPECT_EQ(Outcome(from, b), "Moved");
+    const struct stat info = StatOf(b);
+    EXPECT_EQ(info.st_uid, root ? OtherId : ::geteuid());
+    EXPECT_EQ(info.st_gid, root ? OtherId : ::getegid());
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(b.c_str(), "user.sonikor.test", value, sizeof value), 5);
+    EXPECT_STREQ(value, "value");
+}
+
+TEST_F(MoveAcross, ACopyThatCantKeepItsOwnerLosesSetUserAndSetGroupId)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another owner";
+    }
+    struct Case {
+        const char* Name;
+        uid_t Owner;
+        gid_t Group;
+        bool GroupOnly;  // the group can be given, the owner not
+        mode_t Mode;     // what the copy gets
+    };
+    const Case cases[] = {
+        {"both kept", OtherId, OtherId, false, 06755},
+        {"the owner kept, not the group", 0, OtherId, false, 04755},
+        {"the group kept, not the owner", OtherId, OtherId, true, 00755},
+        {"neither kept", OtherId, OtherId, false, 00755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string from = shm + "/a.mp3";
+        WriteFile(from, "A");
+        ASSERT_EQ(::chown(from.c_str(), c.Owner, c.Group), 0);
+        ASSERT_EQ(::chmod(from.c_str(), 06755), 0);
+        faults = Faults{};
+        faults.ChownErrno = c.Mode == 06755 ? 0 : EPERM;
+        faults.GroupOnly = c.GroupOnly;
+        {
+            ScopedSyscalls fake(FakeSyscalls());
+            EXPECT_EQ(Outcome(from, b), "Moved");
+        }
+        const struct stat info = StatOf(b);
+        EXPECT_EQ(info.st_mode & 07777, c.Mode);
+        EXPECT_EQ(info.st_uid, c.Mode == 06755 ? c.Owner : 0u);
+        std::filesystem::remove(b);
+    }
+}
+
 TEST_F(MoveAcross, NeverReplacesAnExistingFileAndLeavesNoTemporary)
 {
     const std::string from = shm + "/a.mp3";
@@ -480,22 +587,30 @@ TEST_F(Move, WithoutTheNoReplaceFlagLinksThenUnlinks)
 
 TEST_F(Move, WithoutLinksRenamesOntoAReservedName)
 {
-    faults.Renameat2Errno = EINVAL;
-    faults.LinkErrno = EPERM;
-    ScopedSyscalls fake(FakeSyscalls());
-    WriteFile(a, "A");
-    WriteFile(dir / "c.mp3", "C");
-    EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
-    EXPECT_EQ(faults.ExclusiveOpens, 1);
-    EXPECT_EQ(faults.Renames, 1);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"b.mp3", "c.mp3"}));
-    EXPECT_EQ(ReadFile(b), "A");
+    // Each way a file system says it has no links: FUSE drivers without a link call say ENOSYS.
+    for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        const std::string to = folder / "b.mp3";
+        faults = Faults{};
+        faults.Renameat2Errno = EINVAL;
+        faults.LinkErrno = refusal;
+        ScopedSyscalls fake(FakeSyscalls());
+        WriteFile(from, "A");
+        WriteFile(folder / "c.mp3", "C");
+        EXPECT_EQ(Outcome(from, to), "Moved");
+        EXPECT_EQ(faults.ExclusiveOpens, 1);
+        EXPECT_EQ(faults.Renames, 1);
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"b.mp3", "c.mp3"}));
+        EXPECT_EQ(ReadFile(to), "A");
 
-    EXPECT_FALSE(MoveFileNoReplace(b, dir / "c.mp3").Moved());
-    EXPECT_EQ(faults.Renames, 1);  // the taken name was never renamed onto
-    EXPECT_EQ(ReadFile(dir / "c.mp3"), "C");
-    EXPECT_TRUE(MoveFileNoReplace(b, b).Moved());
-    EXPECT_EQ(ReadFile(b), "A");
+        EXPECT_FALSE(MoveFileNoReplace(to, folder / "c.mp3").Moved());
+        EXPECT_EQ(faults.Renames, 1);  // the taken name was never renamed onto
+        EXPECT_EQ(ReadFile(folder / "c.mp3"), "C");
+        EXPECT_TRUE(MoveFileNoReplace(to, to).Moved());
+        EXPECT_EQ(ReadFile(to), "A");
+    }
 }
 
 TEST_F(Move, AFailedRenameOntoTheReservationRemovesIt)
@@ -515,6 +630,7 @@ TEST_F(Move, OnlyAReservationWhoseMoveIsGoneIsTakenOver)
         const char* Name;
         std::string Content;
         const char* Outcome;
+        bool AnotherUsers = false;
     };
     std::string boot = ReadFile("/proc/sys/kernel/random/boot_id");
     boot.erase(boot.find_last_not_of('\n') + 1);
@@ -525,6 +641,9 @@ TEST_F(Move, OnlyAReservationWhoseMoveIsGoneIsTakenOver)
         {"a reservation being made by this very process", "sonikor reservation\n" + thisProcess,
          "TargetExists"},
         {"a reservation from an earlier boot", "sonikor reservation\nboot x\npid 1\n", "Moved"},
+        // In a folder open to all, anyone may write what a stale reservation says.
+        {"another user's file that reads as a stale reservation", "sonikor reservation\nboot x\npid 1\n",
+         "TargetExists", true},
     };
     for (const bool reservations : {false, true}) {
         for (const Case& c : cases) {
@@ -534,10 +653,12 @@ TEST_F(Move, OnlyAReservationWhoseMoveIsGoneIsTakenOver)
                 faults.Renameat2Errno = EINVAL;
                 faults.LinkErrno = EPERM;
             }
+            faults.AnotherUser = c.AnotherUsers;
             ScopedSyscalls fake(FakeSyscalls());
             WriteFile(a, "A");
             WriteFile(b, c.Content);
             const std::string before = ReadFile(b);
+            EXPECT_EQ(IsStaleReservation(b), std::string(c.Outcome) == "Moved");
             EXPECT_EQ(Outcome(a, b), c.Outcome);
             EXPECT_EQ(ReadFile(b), std::string(c.Outcome) == "Moved" ? "A" : before);
             std::filesystem::remove(a);
@@ -603,6 +724,19 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         {"read fails at once", [](Faults& f) { f.ReadFailsAt = 1; }, "Failed"},
         {"flush fails", [](Faults& f) { f.FsyncErrno = EIO; }, "Failed"},
         {"close fails", [](Faults& f) { f.CloseErrno = EIO; }, "Failed"},
+        // The copy is whole and named, but not known to be on the disk: it goes, the source stays.
+        {"the target folder's flush fails", [](Faults& f) { f.FolderFsyncErrno = EIO; }, "Failed"},
+        // A full FAT stick through FUSE refuses the write with EPERM: the room left tells why.
+        {"write refused by a full disk", [](Faults& f) {
+             f.WriteSpace = 100 * 1024;
+             f.WriteErrno = EPERM;
+             f.FreeBytes = 0;
+         }, "NoSpace"},
+        {"write refused with room for the rest", [](Faults& f) {
+             f.WriteSpace = 100 * 1024;
+             f.WriteErrno = EACCES;
+             f.FreeBytes = 1 << 30;
+         }, "PermissionDenied"},
         {"no links, rename refused", [](Faults& f) {
              f.Renameat2Errno = EINVAL;
              f.LinkErrno = EPERM;
@@ -624,6 +758,21 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         EXPECT_EQ(ReadFile(from), contents);
         EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
     }
+}
+
+TEST_F(Move, AFolderThatMayNotBeOpenedToBeFlushedKeepsAFinishedCopy)
+{
+    // A shared drop box (mode 1733) may be written but not read, so it can't be opened to flush
+    // it; the copy was flushed and named, so the move stands.
+    faults.CrossDeviceFrom = a;
+    faults.FolderOpenErrno = EACCES;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, Bytes(300 * 1024));
+    WriteFile(dir / "out/keep", "");
+    EXPECT_EQ(Outcome(a, dir / "out/b.mp3"), "Moved");
+    EXPECT_FALSE(Exists(a));
+    EXPECT_EQ(ReadFile(dir / "out/b.mp3"), Bytes(300 * 1024));
+    EXPECT_EQ(Names(dir / "out"), (std::vector<std::string>{"b.mp3", "keep"}));
 }
 
 TEST_F(Move, AStopDuringTheCopyAbandonsItAndAStopAfterItFinishesTheMove)
@@ -759,12 +908,13 @@ Syscalls PlantingSyscalls()
     return fake;
 }
 
+struct Case {
+    const char* Name;
+    bool CrossDevice;  // a copy into a temporary file; otherwise a letter-case change
+};
+
 TEST_F(Move, ALeftoverTemporaryFileNeverBlocksALaterMove)
 {
-    struct Case {
-        const char* Name;
-        bool CrossDevice;  // a copy into a temporary file; otherwise a letter-case change
-    };
     for (const Case& c : {Case{"copy", true}, Case{"letter case", false}}) {
         SCOPED_TRACE(c.Name);
         TempDir folder;
@@ -784,6 +934,31 @@ TEST_F(Move, ALeftoverTemporaryFileNeverBlocksALaterMove)
             EXPECT_EQ(ReadFile(planting.Asked[static_cast<std::size_t>(i)]), "leftover");  // untouched
         }
         EXPECT_EQ(Names(folder.Path()).size(), 4u);  // the moved file and the three leftovers
+    }
+}
+
+TEST_F(Move, WhenEveryTemporaryNameIsTakenTheMoveSaysSoAndTouchesNothing)
+{
+    for (const Case& c : {Case{"copy", true}, Case{"letter case", false}}) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        const std::string to = folder / (c.CrossDevice ? "b.mp3" : "A.mp3");
+        WriteFile(from, "A");
+        faults = Faults{};
+        faults.CrossDeviceFrom = c.CrossDevice ? from : "";
+        faults.CaseInsensitive = !c.CrossDevice;
+        planting = Planting{};
+        planting.Leftovers = TemporaryMoveNameAttempts;
+        ScopedSyscalls fake(PlantingSyscalls());
+        // Not "target exists": nothing is under the new name.
+        EXPECT_EQ(Outcome(from, to), "NoTemporaryName");
+        EXPECT_EQ(planting.Asked.size(), static_cast<std::size_t>(TemporaryMoveNameAttempts));
+        EXPECT_EQ(ReadFile(from), "A");
+        EXPECT_EQ(Names(folder.Path()).size(), 1u + TemporaryMoveNameAttempts);
+        for (const std::string& leftover : planting.Asked) {
+            EXPECT_EQ(ReadFile(leftover), "leftover");
+        }
     }
 }
 
@@ -842,11 +1017,14 @@ TEST_F(Move, NoMoveLeaksADescriptor)
         bool CrossDevice;
         bool Reserved;  // no no-replace flag and no links: the name is reserved first
         bool CaseOnly;
+        bool Taken = false;  // the new name is another file's
     };
     const Kind kinds[] = {{"across file systems", true, false, false},
                           {"onto a reserved name", false, true, false},
                           {"letter case through a reserved name", false, true, true},
-                          {"copy onto a reserved name", true, true, false}};
+                          {"copy onto a reserved name", true, true, false},
+                          {"across file systems onto a taken name", true, false, false, true}};
+    const std::size_t before = OpenDescriptors();
     int moved = 0;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.Name);
@@ -854,6 +1032,9 @@ TEST_F(Move, NoMoveLeaksADescriptor)
             const std::string from = dir / ("n" + std::to_string(i) + ".mp3");
             const std::string to = dir / (kind.CaseOnly ? "N" + std::to_string(i) + ".mp3" : "m" + std::to_string(i) + ".mp3");
             WriteFile(from, "x");
+            if (kind.Taken) {
+                WriteFile(to, "taken");
+            }
             faults = Faults{};
             faults.CrossDeviceFrom = kind.CrossDevice ? from : "";
             faults.CaseInsensitive = kind.CaseOnly;
@@ -862,12 +1043,14 @@ TEST_F(Move, NoMoveLeaksADescriptor)
                 faults.LinkErrno = EPERM;
             }
             ScopedSyscalls fake(FakeSyscalls());
-            moved += Outcome(from, to) == "Moved" ? 1 : 0;
+            moved += Outcome(from, to) == (kind.Taken ? "TargetExists" : "Moved") ? 1 : 0;
             ListFolder(dir.Path(), "*");  // and the listing of the dry run's letter-case check
+            std::filesystem::remove(from);
             std::filesystem::remove(to);
         }
     }
-    EXPECT_EQ(moved, 160);
+    EXPECT_EQ(moved, 200);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace
