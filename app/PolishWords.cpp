@@ -26,6 +26,7 @@ constexpr TWords<TStayKind> Kinds[] = {
     {TStayKind::BothKept, "nie można usunąć pliku źródłowego: zostały oba pliki"},
     {TStayKind::Interrupted, "przerwano"},
     {TStayKind::UnderTemporaryName, "plik został pod nazwą tymczasową"},
+    {TStayKind::NoTemporaryName, "wszystkie nazwy tymczasowe są zajęte"},
     {TStayKind::NameNotAllowed, "niedozwolone w systemie plików"},
     {TStayKind::NameTooLongFor, "nazwa za długa dla systemu plików"},
     {TStayKind::MoveFailed, "nie udało się przenieść pliku"},

@@ -27,6 +27,7 @@ constexpr TKindWords Kinds[] = {
     {TStayKind::BothKept, "both-kept", "source can't be removed: both files kept"},
     {TStayKind::Interrupted, "interrupted", "interrupted"},
     {TStayKind::UnderTemporaryName, "under-temporary-name", "left under a temporary name"},
+    {TStayKind::NoTemporaryName, "no-temporary-name", "every temporary name is taken"},
     {TStayKind::NameNotAllowed, "not-allowed-on-file-system", "not allowed on"},
     {TStayKind::NameTooLongFor, "too-long-for-file-system", "name too long for"},
     {TStayKind::MoveFailed, "move-failed", "move failed"},

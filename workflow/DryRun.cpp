@@ -96,6 +96,21 @@ bool TDryRunMover::TakenByAnother(const Pending& move)
     return Simulated(move.ToKey) || !platform::IsStaleReservation(move.To);
 }
 
+// Whether the copy would find every temporary name beside the new one taken.
+bool TDryRunMover::EveryCopyNameTaken(const Pending& move)
+{
+    const std::string folder(platform::FolderPart(move.To));
+    for (int attempt = 0; attempt < platform::TemporaryMoveNameAttempts; ++attempt) {
+        const std::string path = folder + platform::TemporaryMoveName(platform::NamePart(move.From),
+                                                                      platform::Extension(move.To),
+                                                                      platform::CopyMarker, attempt);
+        if (!Resolve(path, KeyOf(path)).Exists()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Within one file system: a rename.
 std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
 {
@@ -136,6 +151,9 @@ std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
     }
     if ((move.Volume && move.Volume->ReadOnly) || !MayChange(move.ToFolder)) {
         return TStayKind::PermissionDenied;
+    }
+    if (EveryCopyNameTaken(move)) {
+        return TStayKind::NoTemporaryName;
     }
     EntryInfo copy = move.Source;
     const EntryInfo& folder = FolderOf(move.ToFolder).Info;

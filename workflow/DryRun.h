@@ -45,6 +45,7 @@ private:
     bool MayChange(const std::string& folder);
     bool ListedExactly(const std::string& folder, const std::string& name);
     bool TakenByAnother(const Pending& move);
+    bool EveryCopyNameTaken(const Pending& move);
     // Why the move would fail, or nothing.
     std::optional<TStayKind> ForetellRename(Pending& move);
     std::optional<TStayKind> ForetellCopy(Pending& move);

@@ -58,6 +58,9 @@ std::optional<TStayReason> StayReasonOf(const platform::MoveResult& result)
     case MoveOutcome::UnderTemporaryName:
         kind = TStayKind::UnderTemporaryName;
         break;
+    case MoveOutcome::NoTemporaryName:
+        kind = TStayKind::NoTemporaryName;
+        break;
     case MoveOutcome::Failed:
         break;
     }

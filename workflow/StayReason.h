@@ -29,6 +29,7 @@ enum class TStayKind : std::uint8_t {
     BothKept,            // copied, but the source can't be removed
     Interrupted,
     UnderTemporaryName,  // Path: where the file is, whole
+    NoTemporaryName,     // every temporary name of the move is taken (by other files)
     NameNotAllowed,      // FileSystem and Rule: a name the target's file system doesn't take
     NameTooLongFor,      // FileSystem and Rule: longer than the target's file system takes
     MoveFailed,          // Error: anything else the system said
