@@ -43,7 +43,8 @@ const TCommand UndoCommand{
     "Exit status:\n"
     "  0    every file went back (or would, with --dry-run)\n"
     "  1    some files stayed, or the output could not be written\n"
-    "  2    a message: no run to undo, no such RUN, or the command line was refused\n"
+    "  2    a message: no run to undo, no such RUN, a journal folder that is not the\n"
+    "       user's own, or the command line was refused\n"
     "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point\n"};
 
 const TCommand RunsCommand{
@@ -56,7 +57,7 @@ const TCommand RunsCommand{
     "Exit status:\n"
     "  0  the runs were listed (there may be none)\n"
     "  1  the output could not be written\n"
-    "  2  the command line was refused\n"};
+    "  2  the command line was refused, or the journal folder is not the user's own\n"};
 
 std::string UndoLine(const TUndoOutcome& outcome, bool json)
 {
@@ -147,6 +148,10 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << Message("there is no folder for the journals (no home folder): nothing to undo") << "\n";
         return StatusRefused;
     }
+    if (!history.Problem().empty()) {
+        err << Message(history.Problem() + ": nothing is undone") << "\n";
+        return StatusRefused;
+    }
     TRunRecord run;
     if (!line->Operands.empty()) {
         const std::string& name = line->Operands.front();
@@ -202,6 +207,10 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const bool json = line->Has("json");
     const TRunHistory history;
+    if (!history.Problem().empty()) {
+        err << Message(history.Problem() + ": its runs are not read") << "\n";
+        return StatusRefused;
+    }
     TLineOutput lines(out, false);
     const std::vector<std::string> names = history.Runs();
     if (!json && !names.empty()) {

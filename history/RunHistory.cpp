@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "history/RunJournal.h"
+#include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "workflow/Json.h"
 
@@ -65,6 +66,20 @@ std::size_t TRunRecord::UndoneCount() const
     return static_cast<std::size_t>(std::count_if(Moves.begin(), Moves.end(), [](const TJournalMove& m) { return m.Undone; }));
 }
 
+std::vector<std::string> TRunHistory::Runs() const
+{
+    return problem.empty() ? JournalRuns(folder) : std::vector<std::string>();
+}
+
+bool TRunHistory::Read(const std::string& run, TRunRecord& record) const
+{
+    if (!problem.empty()) {
+        record = {};
+        return false;
+    }
+    return ReadRun(folder, run, record);
+}
+
 bool TRunHistory::NewestUndoable(TRunRecord& record) const
 {
     for (const std::string& run : Runs()) {
@@ -83,6 +98,10 @@ bool ReadRun(const std::string& folder, const std::string& run, TRunRecord& reco
     }
     record.Run = run;
     record.Journal = JournalPath(folder, run);
+    const platform::EntryOwner owner = platform::OwnerOf(record.Journal);
+    if (owner.Type != platform::EntryType::File || !owner.ByUser || owner.OthersMayWrite) {
+        return false;
+    }
     std::string content;
     bool exists = false;
     if (!platform::ReadWholeFile(record.Journal, content, exists) || !exists) {

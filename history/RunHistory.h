@@ -29,26 +29,34 @@ struct TRunRecord {
     std::size_t UndoneCount() const;
 };
 
-// Reads the journal of run; false when there is none or it can't be read. A line that can't be
-// read (the last one, cut off by a crash) is passed over.
+// Reads the journal of run; false when there is none, it can't be read, or it is not a file of the
+// running user's that nobody else may write. A line that can't be read (the last one, cut off by
+// a crash) is passed over.
 bool ReadRun(const std::string& folder, const std::string& run, TRunRecord& record);
 
 // The runs of this user as their journals tell them: where the journals live, and which run an
 // undo without a named run takes. The front ends ask here and decide neither themselves.
 class TRunHistory {
 public:
-    explicit TRunHistory(std::string journalFolder = JournalFolder()) : folder(std::move(journalFolder)) {}
+    explicit TRunHistory(std::string journalFolder = JournalFolder())
+        : folder(std::move(journalFolder)), problem(JournalFolderProblem(folder))
+    {
+    }
 
     // Empty when the system gives no folder for the journals (no home folder).
     const std::string& Folder() const noexcept { return folder; }
+    // Why the journals must not be used (JournalFolderProblem); empty when they may. While there
+    // is one, there are no runs.
+    const std::string& Problem() const noexcept { return problem; }
     // The runs that have a journal, newest first.
-    std::vector<std::string> Runs() const { return JournalRuns(folder); }
-    bool Read(const std::string& run, TRunRecord& record) const { return ReadRun(folder, run, record); }
+    std::vector<std::string> Runs() const;
+    bool Read(const std::string& run, TRunRecord& record) const;
     // The newest run that no undo has begun on; false when there is none.
     bool NewestUndoable(TRunRecord& record) const;
 
 private:
     std::string folder;
+    std::string problem;
 };
 
 }  // namespace sonikor

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolders.h"
@@ -87,6 +88,41 @@ std::string JournalFolder()
     return platform::WithSeparator(platform::WithSeparator(state) + "sonikor") + "runs";
 }
 
+std::string JournalFolderProblem(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > platform::RootLength(path) + 1 && platform::IsPathSeparator(path.back())) {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        return {};
+    }
+    const auto problem = [&](const char* what) {
+        return "the journal folder " + folder + (path == folder ? " " : " can't be used: " + path + " ") + what;
+    };
+    const platform::EntryOwner own = platform::OwnerOf(path);
+    if (own.Type != platform::EntryType::Missing) {
+        if (own.Type != platform::EntryType::Folder) {
+            return problem("is not a folder");
+        }
+        if (!own.ByUser) {
+            return problem("is owned by another user");
+        }
+        if (own.OthersMayWrite) {
+            return problem("may be written by other users");
+        }
+    }
+    // Whoever owns a folder above may put another in its place.
+    for (std::string above = platform::ContainingFolder(path); above != path; above = platform::ContainingFolder(path)) {
+        path = above;
+        const platform::EntryOwner owner = platform::OwnerOf(path);
+        if (owner.Type != platform::EntryType::Missing && !owner.ByUser && !owner.BySystem) {
+            return problem("is owned by another user");
+        }
+    }
+    return {};
+}
+
 std::string JournalPath(const std::string& folder, std::string_view run)
 {
     return platform::WithSeparator(folder) + std::string(run) + std::string(JournalExtension);
@@ -149,6 +185,10 @@ bool TRunJournal::Begin()
 {
     if (folder.empty()) {
         Fail("there is no folder for the journal (no home folder)", 0);
+        return false;
+    }
+    if (const std::string unsafe = JournalFolderProblem(folder); !unsafe.empty()) {
+        Fail(unsafe, 0);
         return false;
     }
     if (!platform::CreatePrivateFolders(folder)) {

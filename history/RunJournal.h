@@ -33,6 +33,13 @@ inline constexpr std::size_t JournalsKept = 100;
 // "sonikor/runs" in the user's state folder; empty when the system gives none.
 std::string JournalFolder();
 
+// Why the journals of folder must not be used, in the user's words; empty when they may (the
+// folder may be yet to be made). The journal folder must be a folder of the running user's that
+// nobody else may write, and every folder above it that exists the running user's or the
+// system's. So nobody else's journal is ever carried out, and root running with another user's
+// HOME makes nothing among that user's folders.
+std::string JournalFolderProblem(const std::string& folder);
+
 // The journal file of run in folder.
 std::string JournalPath(const std::string& folder, std::string_view run);
 // Whether name is a run as journals are named (so that no other file is ever read or removed).
