@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,15 @@
 #include "platform/Interrupt.h"
 #include "platform/Path.h"
 #include "tests/support/TempDir.h"
+#include "tests/workflow/FakeFeedback.h"
 #include "workflow/DryRun.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/Syscalls.h"
+#include "tests/support/FailingCall.h"
+#endif
 #include "workflow/Feedback.h"
 #include "workflow/Renaming.h"
 
@@ -109,6 +118,39 @@ TEST(RunJournal, OneThatCantBeWrittenNeverStopsAMove)
     EXPECT_EQ(journal.Run(), "");
 }
 
+#ifndef _WIN32
+TEST(RunJournal, AJournalThatCantBeMadeOrWrittenSaysWhyAndTheMovesGoOn)
+{
+    struct Case {
+        const char* Name;
+        bool FailOpen;    // the journal's exclusive create fails
+        int FailWrite;    // this write fails (1: the run's line, 2: the first move's)
+        int Error;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"the journal can't be made", true, 0, EACCES, " can't be made: "},
+        {"its first line can't be written", false, 1, ENOSPC, " can't be written: "},
+        {"a move's line can't be written", false, 2, EIO, " can't be written: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        JournaledRun run;
+        WriteFile(run.temp / "a.mp3", "A");
+        WriteFile(run.temp / "b.mp3", "B");
+        test::FailingCall<&platform::Syscalls::Open> open(c.FailOpen ? 1 : 0, c.Error);
+        test::FailingCall<&platform::Syscalls::Write> write(c.FailWrite, c.Error);
+        EXPECT_TRUE(run.Move("a.mp3", "A.mp3"));
+        EXPECT_TRUE(run.Move("b.mp3", "B.mp3"));
+        EXPECT_TRUE(Exists(run.temp / "A.mp3"));
+        EXPECT_TRUE(Exists(run.temp / "B.mp3"));
+        EXPECT_EQ(run.journal.Problem(), "the journal " + JournalPath(run.folder, "20250131-142233-123") + c.Problem +
+                                             platform::SystemErrorText(c.Error));
+        EXPECT_FALSE(run.journal.Record(run.temp / "B.mp3", run.temp / "C.mp3")) << "not tried again";
+    }
+}
+#endif
+
 TEST(RunJournal, TwoRunsOfOneMillisecondGetTwoJournals)
 {
     JournaledRun first;
@@ -150,6 +192,17 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
     kept.push_back(counted.Run());
     std::sort(kept.rbegin(), kept.rend());
     EXPECT_EQ(JournalRuns(byNumber), kept);
+}
+
+TEST(RunJournal, AJournalOneMillisecondInsideTheAgeLimitStaysAndOneOutsideGoes)
+{
+    // The new run began 2025-01-31 14:22:33.123; 90 days before is 2024-11-02 14:22:33.123.
+    TempDir temp;
+    for (const char* run : {"20241102-142233-122", "20241102-142233-123", "20241102-142233-124"}) {
+        WriteFile(JournalPath(temp.Path(), run), "{}\n");
+    }
+    PruneJournals(temp.Path(), Started);
+    EXPECT_EQ(JournalRuns(temp.Path()), (std::vector<std::string>{"20241102-142233-124", "20241102-142233-123"}));
 }
 
 TEST(RunJournal, OnlyItsOwnNamesAreRuns)
@@ -241,6 +294,20 @@ TEST_F(UndoFixture, EachFileGoesBackNewestFirstUnlessItChangedOrItsNameIsTaken)
     EXPECT_EQ(Undo(system), TUndoResult::Done);
     EXPECT_EQ(Reasons(), (Kinds{Restored, TStayKind::ChangedSince}));
     EXPECT_EQ(ReadFile(temp / "d.mp3"), "D");
+}
+
+TEST_F(UndoFixture, ItsProgressRunsAsTheRenamesDoesOneStepAMove)
+{
+    WriteFile(temp / "a.mp3", "A");
+    WriteFile(temp / "b.mp3", "B");
+    WriteFile(temp / "c.mp3", "C");
+    MakeRun({{"a.mp3", "Alpha.mp3"}, {"b.mp3", "Beta.mp3"}, {"c.mp3", "Gamma.mp3"}});
+    record.Moves[1].Undone = true;  // one that an earlier undo brought back still counts a step
+    test::RecordingProgress steps;
+    TSystemMover system;
+    UndoRun(record, "sonikor-cli", system, false, steps, nullptr, problem);
+    EXPECT_EQ(steps.Calls, (std::vector<std::string>{"position 0", "min 0", "max " + std::to_string(ProgressMax(3)),
+                                                     "position 1", "position 2", "position 3"}));
 }
 
 TEST_F(UndoFixture, AFileThatIsGoneOrWasReplacedStays)
@@ -340,6 +407,112 @@ TEST(RunHistory, AnUndoWithoutARunTakesTheNewestRunNoUndoHasBegunOn)
     WriteRunJournal(temp.Path(), "20250131-142233-123", true);
     EXPECT_FALSE(history.NewestUndoable(record));
 }
+
+#ifndef _WIN32
+// An id that no account has, for a folder or file of another user's.
+constexpr uid_t OtherId = 64123;
+
+// Every entry under root, folders too, by path.
+std::vector<std::string> Entries(const std::string& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        entries.push_back(entry.path().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST(JournalFolder, OnlyAFolderOfTheUsersOwnThatNobodyElseMayWriteIsUsed)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* Name;
+        void (*Make)(const std::string& state);  // given the state folder, which holds sonikor/runs
+        const char* Problem;                     // after "the journal folder F"; empty: none
+        bool NeedsRoot = false;
+    };
+    const Case cases[] = {
+        {"the user's own", [](const std::string& s) { std::filesystem::create_directories(s + "/sonikor/runs"); }, ""},
+        {"not made yet", [](const std::string&) {}, ""},
+        {"open to the group", [](const std::string& s) {
+             std::filesystem::create_directories(s + "/sonikor/runs");
+             ::chmod((s + "/sonikor/runs").c_str(), 0770);
+         }, " may be written by other users"},
+        {"a link", [](const std::string& s) {
+             std::filesystem::create_directories(s + "/elsewhere");
+             std::filesystem::create_directories(s + "/sonikor");
+             std::filesystem::create_directory_symlink(s + "/elsewhere", s + "/sonikor/runs");
+         }, " is not a folder"},
+        {"another user's", [](const std::string& s) {
+             std::filesystem::create_directories(s + "/sonikor/runs");
+             ::chown((s + "/sonikor/runs").c_str(), OtherId, OtherId);
+         }, " is owned by another user", true},
+        // Root with a user's HOME: the user's sonikor folder, or their state folder, where the
+        // journal folder would be made.
+        {"in another user's folder", [](const std::string& s) {
+             std::filesystem::create_directories(s + "/sonikor");
+             ::chown((s + "/sonikor").c_str(), OtherId, OtherId);
+         }, " can't be used: STATE/sonikor is owned by another user", true},
+        {"to be made in another user's folder", [](const std::string& s) { ::chown(s.c_str(), OtherId, OtherId); },
+         " can't be used: STATE is owned by another user", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && !root) {
+            std::printf("skipped (only root can give a folder to another user): %s\n", c.Name);
+            continue;
+        }
+        TempDir temp;
+        const std::string state = temp / "state";
+        std::filesystem::create_directories(state);
+        c.Make(state);
+        const std::string folder = state + "/sonikor/runs";
+        std::string expected = c.Problem;
+        if (const std::size_t at = expected.find("STATE"); at != std::string::npos) {
+            expected.replace(at, 5, state);
+        }
+        if (!expected.empty()) {
+            expected = "the journal folder " + folder + expected;
+        }
+        EXPECT_EQ(JournalFolderProblem(folder), expected);
+
+        // A rename goes on without a journal, and makes nothing; the history is empty.
+        WriteFile(temp / "a.mp3", "A");
+        const std::vector<std::string> before = Entries(state);
+        TRunJournal journal("sonikor-cli", folder, Started);
+        TSystemMover system;
+        TJournalingMover mover(system, journal);
+        EXPECT_EQ(mover.Move(temp / "a.mp3", temp / "b.mp3"), std::nullopt);
+        EXPECT_EQ(journal.Problem(), expected);
+        EXPECT_EQ(journal.Run().empty(), !expected.empty());
+        const TRunHistory history(folder);
+        EXPECT_EQ(history.Problem(), expected);
+        if (!expected.empty()) {
+            EXPECT_EQ(Entries(state), before);
+            EXPECT_TRUE(history.Runs().empty());
+        }
+    }
+}
+
+TEST(RunHistory, AJournalOthersMayWriteOrOfAnotherUserIsNeverRead)
+{
+    TempDir temp;
+    const std::string run = "20250131-142233-123";
+    const std::string journal = JournalPath(temp.Path(), run);
+    WriteFile(journal, "{\"Run\": \"20250131-142233-123\", \"Program\": \"sonikor\", \"Started\": \"x\"}\n");
+    ::chmod(journal.c_str(), 0600);
+    TRunRecord record;
+    EXPECT_TRUE(ReadRun(temp.Path(), run, record));
+    ::chmod(journal.c_str(), 0622);
+    EXPECT_FALSE(ReadRun(temp.Path(), run, record)) << "writable by others";
+    ::chmod(journal.c_str(), 0600);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(journal.c_str(), OtherId, OtherId), 0);
+        EXPECT_FALSE(ReadRun(temp.Path(), run, record)) << "another user's";
+    }
+}
+#endif
 
 TEST_F(UndoFixture, ItsJournalLineNamesTheFrontEndThatUndoes)
 {
