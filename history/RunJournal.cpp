@@ -101,6 +101,17 @@ std::string JournalFolderProblem(const std::string& folder)
         return "the journal folder " + folder + (path == folder ? " " : " can't be used: " + path + " ") + what;
     };
     const platform::EntryOwner own = platform::OwnerOf(path);
+    if (own.Type == platform::EntryType::Unreachable) {
+        // A folder above that the user may not search: whose it is says why (root once ran with
+        // the user's HOME and made the program's folder its own).
+        std::string above = platform::ContainingFolder(path);
+        while (above != path && platform::OwnerOf(above).Type == platform::EntryType::Unreachable) {
+            path = above;
+            above = platform::ContainingFolder(path);
+        }
+        path = above;
+        return problem(platform::OwnerOf(path).ByUser ? "may not be searched" : "is owned by another user");
+    }
     if (own.Type != platform::EntryType::Missing) {
         if (own.Type != platform::EntryType::Folder) {
             return problem("is not a folder");

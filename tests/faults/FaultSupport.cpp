@@ -1,6 +1,8 @@
 #include "tests/faults/FaultSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -217,6 +221,101 @@ std::unique_ptr<ScopedMount> MountReadOnlyBind(const std::string& source, const 
         return nullptr;
     }
     return guard;
+}
+
+std::unique_ptr<ScopedMount> MountBind(const std::string& source, const std::string& mountPoint, std::string& why)
+{
+    if (::mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        why = "can't bind-mount a folder here (needs root): " + std::string(std::strerror(errno));
+        return nullptr;
+    }
+    return std::make_unique<ScopedMount>(mountPoint, false);
+}
+
+ThrowawayUser::ThrowawayUser()
+{
+    if (::geteuid() != 0) {
+        why = "only root can make a user of its own";
+        return;
+    }
+    static int counter = 0;
+    name = "sonikor-t" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    // useradd waits for no lock: tests and builds beside this one may hold it for a moment.
+    for (int attempt = 0; attempt < 50 && !made; ++attempt) {
+        const int status = RunQuietly({"useradd", "--system", "--no-create-home", "--user-group", "--shell",
+                                       "/usr/sbin/nologin", name});
+        if (status == -1 || status == 127) {
+            why = "no useradd to make a user of its own";
+            return;
+        }
+        if (status == 9) {
+            name += "x";  // the name is someone else's
+        }
+        made = status == 0;
+        if (!made) {
+            ::usleep(100 * 1000);
+        }
+    }
+    const passwd* entry = made ? ::getpwnam(name.c_str()) : nullptr;
+    if (!entry) {
+        why = "useradd made no user " + name;
+        return;
+    }
+    Uid = entry->pw_uid;
+    Gid = entry->pw_gid;
+}
+
+ThrowawayUser::~ThrowawayUser()
+{
+    for (int attempt = 0; attempt < 50 && made; ++attempt) {
+        made = RunQuietly({"userdel", name}) != 0;
+        if (made) {
+            ::usleep(100 * 1000);
+        }
+    }
+}
+
+RunOutput RunAs(unsigned uid, unsigned gid, const std::vector<std::string>& argv,
+                const std::map<std::string, std::string>& environment, const std::string& folder)
+{
+    const std::string out = folder + "/run-out";
+    const std::string err = folder + "/run-err";
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    RunOutput result;
+    const pid_t pid = outFd >= 0 && errFd >= 0 ? ::fork() : -1;
+    if (pid == 0) {
+        for (const auto& [variable, value] : environment) {
+            ::setenv(variable.c_str(), value.c_str(), 1);
+        }
+        if (::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+            (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                          ::setresuid(uid, uid, uid) != 0))) {
+            ::_exit(126);
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(outFd);
+    ::close(errFd);
+    std::ifstream outFile(out, std::ios::binary);
+    std::ifstream errFile(err, std::ios::binary);
+    result.Out.assign(std::istreambuf_iterator<char>(outFile), {});
+    result.Err.assign(std::istreambuf_iterator<char>(errFile), {});
+    ::unlink(out.c_str());
+    ::unlink(err.c_str());
+    return result;
 }
 
 std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::string& mountPoint,

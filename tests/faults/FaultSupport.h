@@ -71,6 +71,41 @@ std::unique_ptr<ScopedMount> MountReadOnlyBind(const std::string& source, const 
 std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::string& mountPoint,
                                            std::string& why);
 
+// The folder source seen (read and write) at mountPoint too: one file system, two mounts.
+std::unique_ptr<ScopedMount> MountBind(const std::string& source, const std::string& mountPoint, std::string& why);
+
+// A user of its own for one test, made with useradd (a system account without a home, with a
+// group of its name) and removed with userdel when the guard goes, whatever happened in between.
+class ThrowawayUser {
+public:
+    ThrowawayUser();
+    ~ThrowawayUser();
+    ThrowawayUser(const ThrowawayUser&) = delete;
+    ThrowawayUser& operator=(const ThrowawayUser&) = delete;
+    explicit operator bool() const { return made; }
+    const std::string& Why() const { return why; }  // why there is none (not root, no useradd)
+    unsigned Uid = 0;
+    unsigned Gid = 0;
+
+private:
+    std::string name;
+    std::string why;
+    bool made = false;
+};
+
+// What a program run as another user did.
+struct RunOutput {
+    int Status = -1;  // the exit status, -1 when it didn't exit
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the program at argv[0] as uid and gid (without supplementary groups; 0 and 0 for root as
+// it is) with the environment's variables changed as given, its output gathered in files of
+// folder.
+RunOutput RunAs(unsigned uid, unsigned gid, const std::vector<std::string>& argv,
+                const std::map<std::string, std::string>& environment, const std::string& folder);
+
 // Whether a rename from folder a to folder b fails with EXDEV (two file systems).
 bool CrossesFileSystems(const std::string& a, const std::string& b);
 
