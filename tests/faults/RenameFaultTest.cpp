@@ -19,6 +19,7 @@
 
 #include "cli/ReasonWords.h"
 #include "platform/Interrupt.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Volume.h"
 #include "platform/posix/Syscalls.h"
 #include "tests/faults/FaultSupport.h"
@@ -559,6 +560,90 @@ const Case Cases[] = {
          r.Reasons["fat/c.mp3"] = "name too long for " + fs + ": 301 UTF-16 units";
          r.Reasons["fat/d.mp3"] = "not allowed on " + fs + ": control character 0x0A";
      }},
+    {"ACopyThatFillsTheRoomLeftExactly",
+     [](Scene& r) {
+         if (!r.TmpfsTarget("small", 1 << 20)) {
+             return;
+         }
+         AddDroppedNames(r.List, {r.File("tiny.mp3", 1), r.File("exact.mp3", 512 << 10), r.File("first.mp3", 512 << 10)},
+                         r.Options);
+         r.Suggest("tiny.mp3", "t");
+         r.Suggest("exact.mp3", "e");
+         r.Suggest("first.mp3", "f");
+         // The second copy takes the last block; then not even one byte fits.
+         r.Moves = {{"first.mp3", "small/f.mp3"}, {"exact.mp3", "small/e.mp3"}};
+         r.Stayed = {"tiny.mp3"};
+         r.Reasons = {{"tiny.mp3", "no space on the target"}};
+     }},
+    {"BetweenTwoMountsOfOneFileSystem",
+     [](Scene& r) {
+         r.File("music/a.mp3");
+         r.Folder("music/out");
+         // The source reached through a bind mount outside the tree: a rename between two mounts
+         // fails as one between file systems, so the file is copied and its source removed.
+         const std::string bound = r.Images / "bound";
+         std::filesystem::create_directory(bound);
+         auto mount = faults::MountBind(r.At("music"), bound, r.Skip);
+         if (!mount) {
+             return;
+         }
+         r.Mounts.push_back(std::move(mount));
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("music/out");
+         AddDroppedNames(r.List, {bound + "/a.mp3"}, r.Options);
+         r.List.SetSuggestedName(0, "x");
+         r.Moves = {{"music/a.mp3", "music/out/x.mp3"}};
+     }},
+    {"NamesThatDifferOnlyInLetterCaseAcrossTwoFatFolders",
+     [](Scene& r) {
+         if (r.Fat().empty()) {
+             return;
+         }
+         r.File("fat/two/a.mp3");
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("fat/two");
+         AddDroppedNames(r.List, {r.File("fat/one/a.mp3"), r.File("fat/one/b.mp3")}, r.Options);
+         r.Suggest("fat/one/a.mp3", "A");  // another file's name in another case
+         r.Suggest("fat/one/b.mp3", "B");
+         r.Moves = {{"fat/one/b.mp3", "fat/two/B.mp3"}};
+         r.Stayed = {"fat/one/a.mp3"};
+         r.Reasons = {{"fat/one/a.mp3", "target exists"}};
+     }},
+    {"EveryTemporaryNameTakenOnAFatTarget",
+     [](Scene& r) {
+         if (r.Fat().empty()) {
+             return;
+         }
+         // Files of others under every name the copy could take; nothing under the new name.
+         for (int attempt = 0; attempt < platform::TemporaryMoveNameAttempts; ++attempt) {
+             r.File("fat/" + platform::TemporaryMoveName("a.mp3", ".mp3", platform::CopyMarker, attempt), 10);
+         }
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("fat");
+         AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
+         r.Suggest("a.mp3", "New");
+         r.Suggest("b.mp3", "Other");
+         r.Moves = {{"b.mp3", "fat/Other.mp3"}};
+         r.Stayed = {"a.mp3"};
+         r.Reasons = {{"a.mp3", "every temporary name is taken"}};
+     }},
+    {"AFullFatTarget",
+     [](Scene& r) {
+         if (r.Fat().empty()) {
+             return;
+         }
+         // Filled to 64 KiB of its room: fusefat refuses the write of a copy with EPERM.
+         platform::VolumeInfo volume;
+         ASSERT_TRUE(platform::LookUpVolume(r.At("fat"), volume));
+         ASSERT_GT(volume.FreeBytes, 64u << 10);
+         r.File("fat/filler", static_cast<std::size_t>(volume.FreeBytes - (64 << 10)));
+         r.Options.TenSam = false;
+         r.Options.Katalog = r.At("fat");
+         AddDroppedNames(r.List, {r.File("big.mp3", 512 << 10)}, r.Options);
+         r.Suggest("big.mp3", "Big");
+         r.Stayed = {"big.mp3"};
+         r.Reasons = {{"big.mp3", "no space on the target"}};
+     }},
     {"EmptySuggestionInTheFirstRow",
      [](Scene& r) {
          AddDroppedNames(r.List, {r.File("a.mp3"), r.File("b.mp3")}, r.Options);
@@ -661,7 +746,6 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
         GetParam().BeforeRename(r);
     }
     const std::vector<Entry> before = faults::Listing(r.Temp.Path());
-    ASSERT_TRUE(faults::Temporaries(before).empty());
 
     test::RecordingProgress progress;
     test::RecordingMessages messages;
@@ -688,7 +772,7 @@ TEST_P(RenameFaults, NothingLostAndOnlyTheFailedRowsStay)
     const std::vector<Entry> after = faults::Listing(r.Temp.Path());
     EXPECT_EQ(after, Expected(before, r)) << "before:\n" << faults::Describe(before) << "after:\n"
                                                 << faults::Describe(after);
-    EXPECT_EQ(faults::Temporaries(after), std::vector<std::string>{});
+    EXPECT_EQ(faults::Temporaries(after), faults::Temporaries(before)) << "a temporary file left behind";
     std::vector<std::string> stayed;
     std::map<std::string, std::string> kept;  // the reasons the rows themselves keep
     for (std::size_t i = 0; i < r.List.Count(); ++i) {
