@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "tests/faults/FaultSupport.h"
 #include "tests/support/TempDir.h"
@@ -715,6 +716,39 @@ TEST(CliFaults, AJournalThatCantBeWrittenNeverStopsARename)
     EXPECT_EQ(renamed.Err,
               "sonikor-cli: warning: the journal folder /dev/null/state/sonikor/runs can't be made: this run can't be "
               "undone\n");
+    EXPECT_TRUE(fs::exists(album.music / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(album.music / "Band - Two.mp3"));
+}
+
+TEST(CliFaults, AJournalOnAFullDiskIsSaidToBeUnwritable)
+{
+    // The journal folder made, its disk full: the journal can be created, not written.
+    const Album album;
+    const std::string state = album.work / "fullstate";
+    fs::create_directories(state);
+    std::string why;
+    const auto mount = faults::MountTmpfs(state, 64 << 10, why);
+    if (!mount) {
+        GTEST_SKIP() << why;
+    }
+    fs::create_directories(state + "/sonikor/runs");
+    ::chmod((state + "/sonikor").c_str(), 0700);
+    ::chmod((state + "/sonikor/runs").c_str(), 0700);
+    ::chmod(state.c_str(), 0755);
+    std::ofstream filler(state + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+    filler.close();
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const Output renamed = album.Rename();
+    EXPECT_EQ(renamed.Status, 0);
+    const std::string prefix = "sonikor-cli: warning: the journal " + state + "/sonikor/runs/";
+    EXPECT_EQ(renamed.Err.substr(0, prefix.size()), prefix) << renamed.Err;
+    EXPECT_NE(renamed.Err.find(".jsonl can't be written: " + platform::SystemErrorText(ENOSPC) +
+                               ": this run can't be undone\n"),
+              std::string::npos)
+        << renamed.Err;
     EXPECT_TRUE(fs::exists(album.music / "Band - One.mp3"));
     EXPECT_TRUE(fs::exists(album.music / "Band - Two.mp3"));
 }
