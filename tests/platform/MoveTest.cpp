@@ -529,6 +529,17 @@ TEST_F(MoveAcross, ACopyThatCantKeepItsOwnerLosesSetUserAndSetGroupId)
     }
 }
 
+TEST_F(MoveAcross, NamesOfTheLongestLengthAreTakenAndTheirTemporaryFits)
+{
+    const std::string from = shm + "/" + std::string(251, 'a') + ".mp3";
+    const std::string to = dir / (std::string(251, 'b') + ".mp3");
+    WriteFile(from, "A");
+    EXPECT_EQ(Outcome(from, to), "Moved");
+    EXPECT_EQ(ReadFile(to), "A");
+    EXPECT_EQ(Outcome(to, dir / (std::string(251, 'c') + ".mp3")), "Moved");  // and within one
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{std::string(251, 'c') + ".mp3"});
+}
+
 TEST_F(MoveAcross, NeverReplacesAnExistingFileAndLeavesNoTemporary)
 {
     const std::string from = shm + "/a.mp3";

@@ -51,6 +51,8 @@ TEST(NameRules, TheWindowsFamilyRefusesItsCharactersEndingsDevicesAndLongNames)
         {"COM9", "com9.tar.mp3", NameProblemKind::DeviceName, 0, "com9"},
         {"LPT1", "LPT1.mp3", NameProblemKind::DeviceName, 0, "LPT1"},
         {"COM0 is no device", "COM0.mp3", NameProblemKind::None},
+        {"a fourth letter after COM is no device", "Coma.mp3", NameProblemKind::None},
+        {"a letter after LPT9 is no device", "Lpt9x.mp3", NameProblemKind::None},
         {"a device name inside a longer one", "CONSOLE.mp3", NameProblemKind::None},
         {"AUX after a dot", "x.aux.mp3", NameProblemKind::None},
         {"255 units", Repeat("ż", 251) + ".mp3", NameProblemKind::None},
@@ -85,6 +87,9 @@ TEST(NameRules, EachFileSystemItsOwnRules)
     EXPECT_EQ(tooLong.Kind, NameProblemKind::TooManyBytes);
     EXPECT_EQ(tooLong.Length, 348u);
     EXPECT_EQ(NameProblemOn(long348 + ".mp3", fat).Kind, NameProblemKind::TooManyUtf16Units);
+    // Exactly the longest name is taken, one byte more is not.
+    EXPECT_FALSE(NameProblemOn(std::string(251, 'x') + ".mp3", ext4));
+    EXPECT_EQ(NameProblemOn(std::string(252, 'x') + ".mp3", ext4).Length, 256u);
     fat.NameMax = 255;  // a driver that counts bytes: both limits hold
     EXPECT_EQ(NameProblemOn(Repeat("ż", 200) + ".mp3", fat).Kind, NameProblemKind::TooManyBytes);
     fat.AsciiOnly = true;  // and one that takes ASCII only

@@ -106,6 +106,48 @@ TEST_F(SettingsFileTest, NoFileGivesDefaultsAndCreatesNone)
     EXPECT_FALSE(test::Exists(path));
 }
 
+// Another program appends to the settings file after its size was taken and its first bytes read.
+std::string growingPath;
+int growingFd = -1;
+
+int OpenNotingTheSettings(const char* path, int flags, mode_t mode)
+{
+    const int fd = platform::RealSyscalls().Open(path, flags, mode);
+    if (growingPath == path) {
+        growingFd = fd;
+    }
+    return fd;
+}
+
+ssize_t ReadWhileItGrows(int fd, void* buffer, size_t count)
+{
+    const ssize_t got = platform::RealSyscalls().Read(fd, buffer, count);
+    if (fd == growingFd && got > 0) {
+        growingFd = -1;
+        std::FILE* file = std::fopen(growingPath.c_str(), "ab");
+        std::fputs("TenSam=0\nKatalog=/grown/while/read\n", file);
+        std::fclose(file);
+    }
+    return got;
+}
+
+TEST_F(SettingsFileTest, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd)
+{
+    test::WriteFile(path, "[Opcje]\nKlucz=%2\n");
+    growingPath = path;
+    platform::Syscalls seam = platform::RealSyscalls();
+    seam.Open = OpenNotingTheSettings;
+    seam.Read = ReadWhileItGrows;
+    TRenameOptions options;
+    {
+        platform::ScopedSyscalls growing(seam);
+        LoadOptions(path, options);
+    }
+    EXPECT_EQ(options.Klucz, "%2");
+    EXPECT_FALSE(options.TenSam);
+    EXPECT_EQ(options.Katalog, "/grown/while/read");
+}
+
 TEST_F(SettingsFileTest, OnlyWindowSectionGivesDefaultOptions)
 {
     EXPECT_EQ(Load("[GlowneOkno]\nX1=10\nKlucz=x\nTenSam=0\n"), Defaults);

@@ -38,6 +38,7 @@ TEST(AddFileToList, SplitsThePathIntoFolderAndName)
         {"/music/Song.Mp3", "/music/", "Song"},
         {"/music/notes.txt", "/music/", "notes.txt"},      // held whole
         {"/music/mp3", "/music/", "mp3"},
+        {"/music/.mp3", "/music/", ""},                    // nothing but the extension
         {"/x.mp3", "/", "x"},
         {"/Muzyka/ŻÓŁW/Łąka.mp3", "/muzyka/żółw/", "Łąka"},  // national letters lower-cased too
         {"/music/noext", "/music/", "noext"},              // no extension, no dot in the folder

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/NameRules.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
 #include "tests/workflow/Mp3Builder.h"
@@ -53,6 +54,31 @@ TEST(FillKey, FillsPlaceholdersStepByStep)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(FillKey(c.key, c.values), c.filled);
+    }
+}
+
+TEST(FillKey, TheLongestKeyWithLongValuesFillsExactlyAndIsRefusedAsTooLong)
+{
+    // The longest key the settings hold (2047 bytes): 1023 placeholders, each filled with a value
+    // of 64 KiB, some 64 MiB in all; in the one pass and, with a "%" in a value, step by step.
+    std::string key;
+    for (int i = 0; i < 1023; ++i) {
+        key += i % 2 == 0 ? "%1" : "%2";
+    }
+    key += "x";
+    ASSERT_EQ(key.size(), 2047u);
+    const std::string artist(64 << 10, 'a');
+    for (const std::string& title : {std::string(64 << 10, 't'), "%" + std::string((64 << 10) - 1, 't')}) {
+        SCOPED_TRACE(title.substr(0, 1));
+        const std::string filled = FillKey(key, {artist, title, "", "", "", "", ""});
+        ASSERT_EQ(filled.size(), 1023u * (64 << 10) + 1);
+        EXPECT_EQ(filled.compare(0, artist.size(), artist), 0);
+        EXPECT_EQ(filled.compare(artist.size(), title.size(), title), 0);
+        EXPECT_EQ(filled.back(), 'x');
+        // Such a name is refused before a move is tried, with its length.
+        const platform::NameProblem problem = platform::NameProblemOn(filled + ".mp3", platform::VolumeInfo{});
+        EXPECT_EQ(problem.Kind, platform::NameProblemKind::TooManyBytes);
+        EXPECT_EQ(problem.Length, filled.size() + 4);
     }
 }
 

@@ -113,6 +113,19 @@ TEST_F(Rename, InPlaceUsesTheFileOwnFolder)
     EXPECT_TRUE(messages.Notices.empty());
 }
 
+TEST_F(Rename, AFileNamedJustItsExtensionGetsItsNewName)
+{
+    Row(".mp3", "A - T");
+    const TFileList rows = list;
+    TDryRunMover dryRun;
+    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);  // which takes the row off the list, as the real run does
+    list = rows;
+    EXPECT_EQ(Run(), TRenameResult::Done);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{".mp3", "A - T.mp3", Moved}, {".mp3", "A - T.mp3", Moved}}));
+    EXPECT_EQ(Content("A - T.mp3"), "content of .mp3");
+    EXPECT_FALSE(Exists(temp / ".mp3"));
+}
+
 TEST_F(Rename, IntoTheTargetFolderWithOrWithoutAFinalSeparator)
 {
     for (const char* katalog : {"out", "out/"}) {
