@@ -85,6 +85,14 @@ struct Scene {
         return faults::RunAs(asUser ? user.Uid : 0, asUser ? user.Gid : 0, args,
                              {{"XDG_STATE_HOME", state}, {"HOME", temp / "nohome"}}, temp.Path());
     }
+    // A command of the companion run by the user as a dry run, then for real.
+    std::vector<RunOutput> ForetoldAndMade(std::vector<std::string> args) const
+    {
+        std::vector<std::string> dryRun = args;
+        dryRun.insert(dryRun.begin() + 1, "--dry-run");
+        RunOutput foretold = Companion(true, dryRun, temp / "u/state");
+        return {std::move(foretold), Companion(true, args, temp / "u/state")};
+    }
     RunOutput AsUser(const std::vector<std::string>& argv) const
     {
         return faults::RunAs(user.Uid, user.Gid, argv, {}, temp.Path());
@@ -247,13 +255,10 @@ TEST(OtherUsers, AUsersMoveIntoASharedDropBoxOnAnotherFileSystemIsMadeAndForetol
     s.UserFile("u/a.mp3", song, 0644);
     const std::string row = s.temp / "u/a.mp3 -> " + box + "/Band - Drop.mp3\n";
 
-    const RunOutput foretold = s.Companion(true, {"rename", "--dry-run", "--target", box, s.temp / "u/a.mp3"},
-                                           s.temp / "u/state");
-    EXPECT_EQ(foretold.Status, 0) << foretold.Err;
-    EXPECT_EQ(foretold.Out, row);
-    const RunOutput moved = s.Companion(true, {"rename", "--target", box, s.temp / "u/a.mp3"}, s.temp / "u/state");
-    EXPECT_EQ(moved.Status, 0) << moved.Err;
-    EXPECT_EQ(moved.Out, row);
+    for (const RunOutput& run : s.ForetoldAndMade({"rename", "--target", box, s.temp / "u/a.mp3"})) {
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, row);
+    }
     EXPECT_FALSE(test::Exists(s.temp / "u/a.mp3"));
     EXPECT_EQ(test::ReadFile(box + "/Band - Drop.mp3"), song);
     EXPECT_EQ(StatOf(box + "/Band - Drop.mp3").st_uid, s.user.Uid);
@@ -274,13 +279,7 @@ TEST(OtherUsers, AnUnreadableSourceOnAnotherFileSystemStaysAndTheDryRunSaysSo)
     // would need no read right, a copy does.
     ::chmod((s.temp / "u/a.mp3").c_str(), 0200);
     const std::string row = s.temp / "u/a.mp3 -> " + out + "/a.mp3 (stays: permission denied)\n";
-    for (const bool dryRun : {true, false}) {
-        SCOPED_TRACE(dryRun ? "dry run" : "real run");
-        std::vector<std::string> args = {"rename", "--target", out, s.temp / "u/a.mp3"};
-        if (dryRun) {
-            args.insert(args.begin() + 1, "--dry-run");
-        }
-        const RunOutput run = s.Companion(true, args, s.temp / "u/state");
+    for (const RunOutput& run : s.ForetoldAndMade({"rename", "--target", out, s.temp / "u/a.mp3"})) {
         EXPECT_EQ(run.Status, 1) << run.Err;
         EXPECT_EQ(run.Out, row);
     }

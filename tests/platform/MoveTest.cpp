@@ -919,14 +919,22 @@ Syscalls PlantingSyscalls()
     return fake;
 }
 
-struct Case {
-    const char* Name;
-    bool CrossDevice;  // a copy into a temporary file; otherwise a letter-case change
-};
-
-TEST_F(Move, ALeftoverTemporaryFileNeverBlocksALaterMove)
+TEST_F(Move, LeftoverTemporaryFilesNeverBlockALaterMoveAndWhenAllNamesAreTakenItSaysSo)
 {
-    for (const Case& c : {Case{"copy", true}, Case{"letter case", false}}) {
+    struct Case {
+        const char* Name;
+        bool CrossDevice;  // a copy into a temporary file; otherwise a letter-case change
+        int Leftovers;
+        const char* Outcome;
+    };
+    const Case cases[] = {
+        {"copy", true, 3, "Moved"},
+        {"letter case", false, 3, "Moved"},
+        // Not "target exists": nothing is under the new name, and nothing is touched.
+        {"copy, every name taken", true, TemporaryMoveNameAttempts, "NoTemporaryName"},
+        {"letter case, every name taken", false, TemporaryMoveNameAttempts, "NoTemporaryName"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TempDir folder;
         const std::string from = folder / "a.mp3";
@@ -936,40 +944,17 @@ TEST_F(Move, ALeftoverTemporaryFileNeverBlocksALaterMove)
         faults.CrossDeviceFrom = c.CrossDevice ? from : "";
         faults.CaseInsensitive = !c.CrossDevice;
         planting = Planting{};
-        planting.Leftovers = 3;
+        planting.Leftovers = c.Leftovers;
         ScopedSyscalls fake(PlantingSyscalls());
-        EXPECT_EQ(Outcome(from, to), "Moved");
-        ASSERT_EQ(planting.Asked.size(), 4u);
-        EXPECT_EQ(ReadFile(to), "A");
-        for (int i = 0; i < 3; ++i) {
+        const bool moved = std::string(c.Outcome) == "Moved";
+        EXPECT_EQ(Outcome(from, to), c.Outcome);
+        ASSERT_EQ(planting.Asked.size(), static_cast<std::size_t>(moved ? c.Leftovers + 1 : c.Leftovers));
+        EXPECT_EQ(ReadFile(moved ? to : from), "A");
+        for (int i = 0; i < c.Leftovers; ++i) {
             EXPECT_EQ(ReadFile(planting.Asked[static_cast<std::size_t>(i)]), "leftover");  // untouched
         }
-        EXPECT_EQ(Names(folder.Path()).size(), 4u);  // the moved file and the three leftovers
-    }
-}
-
-TEST_F(Move, WhenEveryTemporaryNameIsTakenTheMoveSaysSoAndTouchesNothing)
-{
-    for (const Case& c : {Case{"copy", true}, Case{"letter case", false}}) {
-        SCOPED_TRACE(c.Name);
-        TempDir folder;
-        const std::string from = folder / "a.mp3";
-        const std::string to = folder / (c.CrossDevice ? "b.mp3" : "A.mp3");
-        WriteFile(from, "A");
-        faults = Faults{};
-        faults.CrossDeviceFrom = c.CrossDevice ? from : "";
-        faults.CaseInsensitive = !c.CrossDevice;
-        planting = Planting{};
-        planting.Leftovers = TemporaryMoveNameAttempts;
-        ScopedSyscalls fake(PlantingSyscalls());
-        // Not "target exists": nothing is under the new name.
-        EXPECT_EQ(Outcome(from, to), "NoTemporaryName");
-        EXPECT_EQ(planting.Asked.size(), static_cast<std::size_t>(TemporaryMoveNameAttempts));
-        EXPECT_EQ(ReadFile(from), "A");
-        EXPECT_EQ(Names(folder.Path()).size(), 1u + TemporaryMoveNameAttempts);
-        for (const std::string& leftover : planting.Asked) {
-            EXPECT_EQ(ReadFile(leftover), "leftover");
-        }
+        // The file, moved or not, and the leftovers.
+        EXPECT_EQ(Names(folder.Path()).size(), 1u + static_cast<std::size_t>(c.Leftovers));
     }
 }
 
