@@ -13,5 +13,9 @@ void StopOnSignals() noexcept;
 int StopSignal() noexcept;
 // A write to a pipe whose reader has gone fails (EPIPE) instead of ending the program.
 void IgnoreBrokenPipe() noexcept;
+// Ends the program as a write to a pipe without a reader ends a filter by default: killed by
+// SIGPIPE (a shell reports status 141), even where SIGPIPE was ignored. Returns only where the
+// signal can't end it (Windows, or SIGPIPE blocked).
+void EndAsBrokenPipe() noexcept;
 
 }  // namespace sonikor::platform

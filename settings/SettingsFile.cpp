@@ -11,6 +11,7 @@
 #include "platform/Path.h"
 #include "platform/UserFolders.h"
 #include "settings/IniFile.h"
+#include "settings/InstallFolders.h"
 
 namespace sonikor {
 namespace {
@@ -123,7 +124,7 @@ void WriteSection(const std::string& iniPath, std::string_view section, const st
 
 std::string SettingsFilePath()
 {
-    return SettingsFilePathOf(platform::ExecutablePath(), SONIKOR_INSTALL_BINDIR);
+    return SettingsFilePathOf(platform::ExecutablePath(), InstalledProgramFolder());
 }
 
 std::string SettingsFilePathOf(const std::string& programPath, const std::string& installedFolder)

@@ -46,4 +46,13 @@ void IgnoreBrokenPipe() noexcept
     Sys().Sigaction(SIGPIPE, &action, nullptr);
 }
 
+void EndAsBrokenPipe() noexcept
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    Sys().Sigaction(SIGPIPE, &action, nullptr);
+    Sys().Raise(SIGPIPE);
+}
+
 }  // namespace sonikor::platform

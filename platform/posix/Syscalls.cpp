@@ -1,6 +1,7 @@
 #include "platform/posix/Syscalls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -70,6 +71,8 @@ constexpr Syscalls Real = {
     .CloseRange = RealCloseRange,
     .Isatty = ::isatty,
     .Sigaction = ::sigaction,
+    .Poll = ::poll,
+    .Raise = ::raise,
 };
 
 Syscalls current = Real;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -61,6 +62,8 @@ struct Syscalls {
     // The terminal and the signals of the companion.
     int (*Isatty)(int fd);
     int (*Sigaction)(int signal, const struct sigaction* action, struct sigaction* old);
+    int (*Poll)(struct pollfd* fds, nfds_t count, int timeout);  // whether a pipe's reader has gone
+    int (*Raise)(int signal);                                    // SIGPIPE only, to end as a filter does
 };
 
 // The table in use; the real system calls unless a test replaced them.

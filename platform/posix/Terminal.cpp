@@ -1,6 +1,8 @@
 #include "platform/Terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/Syscalls.h"
@@ -8,6 +10,19 @@
 namespace sonikor::platform {
 
 bool IsTerminal(StandardStream stream) noexcept { return Sys().Isatty(static_cast<int>(stream)) == 1; }
+
+bool IsReaderGone(StandardStream stream) noexcept
+{
+    const int fd = static_cast<int>(stream);
+    struct stat info {};
+    if (Sys().Fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        return false;  // a file, a terminal or the null device has no reader to lose
+    }
+    // The writing end of a pipe without a reader polls as an error; a socket shut by its peer as
+    // hung up.
+    pollfd end{fd, POLLOUT, 0};
+    return Sys().Poll(&end, 1, 0) == 1 && (end.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 unsigned ReserveStandardStreams() noexcept
 {

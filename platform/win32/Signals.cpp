@@ -31,4 +31,6 @@ int StopSignal() noexcept { return firstSignal.load(); }
 // Windows has no such signal: a write to a closed pipe only fails.
 void IgnoreBrokenPipe() noexcept {}
 
+void EndAsBrokenPipe() noexcept {}
+
 }  // namespace sonikor::platform

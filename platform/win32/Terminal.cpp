@@ -30,6 +30,8 @@ bool IsTerminal(StandardStream stream) noexcept
     return Sys().GetConsoleMode(Sys().GetStdHandle(HandleName(stream)), &mode) != 0;
 }
 
+bool IsReaderGone(StandardStream) noexcept { return false; }
+
 // A handle the system hands out never takes the place of a standard one here, so there is
 // nothing to reserve; the closed ones are only reported.
 unsigned ReserveStandardStreams() noexcept
