@@ -3,6 +3,9 @@
 #include "platform/NameRules.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
+#include "workflow/AsciiSpelling.h"
+#include "workflow/Renaming.h"
+#include "workflow/TargetNames.h"
 
 namespace sonikor {
 namespace {
@@ -11,14 +14,17 @@ namespace {
 constexpr std::size_t ExtensionUnits = 4;  // ".mp3"
 
 // One part of the path, fit to the rules; room is the UTF-16 units it may take.
-std::string PortablePart(std::string_view part, bool isFolder, std::size_t room)
+std::string PortablePart(std::string_view part, bool isFolder, std::size_t room, bool asciiOnly)
 {
     if (isFolder && (part == "." || part == "..")) {
         return std::string(part);
     }
+    // Spelt in ASCII first: a spelling may hold a refused character or end a folder part in a dot.
+    const std::string spelt = asciiOnly ? AsciiSpelt(part) : std::string();
+    const std::string_view text = asciiOnly ? std::string_view(spelt) : part;
     std::string fit;
-    fit.reserve(part.size());
-    for (const char c : part) {
+    fit.reserve(text.size());
+    for (const char c : text) {
         fit += platform::IsRefusedOnWindows(c) ? '_' : c;
     }
     if (isFolder) {
@@ -48,15 +54,31 @@ std::string PortablePart(std::string_view part, bool isFolder, std::size_t room)
             }
         }
     }
-    if (isFolder && fit.empty() && !part.empty()) {
-        fit = "_";  // a folder part of dots and blanks only
+    if (fit.empty() && !part.empty()) {
+        fit = "_";  // a folder part of dots and blanks only, a name of combining marks only
     }
     return fit;
 }
 
+// The file system the folder lies on, or that of the nearest folder above it that exists (the
+// folders of a suggestion need not be there yet: the run then says which is missing).
+const platform::VolumeInfo* VolumeAbove(TVolumes& volumes, std::string folder)
+{
+    for (;;) {
+        if (const platform::VolumeInfo* volume = volumes.Of(folder)) {
+            return volume;
+        }
+        std::string above = platform::ContainingFolder(folder);
+        if (above == folder) {
+            return nullptr;
+        }
+        folder = std::move(above);
+    }
+}
+
 }  // namespace
 
-std::string PortableName(std::string_view suggestion)
+std::string PortableName(std::string_view suggestion, bool asciiOnly)
 {
     std::string portable;
     portable.reserve(suggestion.size());
@@ -68,7 +90,7 @@ std::string PortableName(std::string_view suggestion)
         const bool isFolder = i < suggestion.size();
         const std::size_t room =
             isFolder ? platform::WindowsNameMaxUnits : platform::WindowsNameMaxUnits - ExtensionUnits;
-        portable += PortablePart(suggestion.substr(start, i - start), isFolder, room);
+        portable += PortablePart(suggestion.substr(start, i - start), isFolder, room, asciiOnly);
         if (isFolder) {
             portable += suggestion[i];
         }
@@ -77,12 +99,18 @@ std::string PortableName(std::string_view suggestion)
     return portable;
 }
 
-void MakePortableNames(TFileList& list)
+void MakePortableNames(TFileList& list, const TRenameOptions& options)
 {
     TFileList::Batch batch(list);
+    TVolumes volumes;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const std::string& suggestion = list.Row(i).SuggestedName;
-        std::string portable = PortableName(suggestion);
+        const TFileRow& row = list.Row(i);
+        const std::string& suggestion = row.SuggestedName;
+        if (suggestion.empty()) {
+            continue;
+        }
+        const platform::VolumeInfo* volume = VolumeAbove(volumes, platform::ContainingFolder(NewPath(row, options)));
+        std::string portable = PortableName(suggestion, volume && volume->AsciiOnly);
         if (portable != suggestion) {
             list.SetSuggestedName(i, std::move(portable));
         }

@@ -9,7 +9,10 @@ std::string WordedReason(const TStayReason& reason, const IReasonWords& words)
 {
     std::string text(words.Kind(reason.Kind));
     if (!reason.FileSystem.empty()) {
-        text += " " + reason.FileSystem + ": " + words.Rule(reason.Rule);
+        text += " " + reason.FileSystem;
+        if (reason.Rule) {
+            text += ": " + words.Rule(reason.Rule);
+        }
     }
     if (!reason.Path.empty()) {
         text += ": " + words.Path(reason.Path);

@@ -114,7 +114,8 @@ public:
 
 // A reason in a front end's words, joined alike in every language: the kind's words, then
 // " FILESYSTEM: RULE" for a name the file system refuses, ": PATH" where the file is, and for a
-// failure of another kind ": SYSTEM'S TEXT (error N)".
+// failure of another kind ": SYSTEM'S TEXT (error N)". A reason without a rule (a group of
+// TRunSummary) says its kind and file system alone: "name too long for ext4".
 std::string WordedReason(const TStayReason& reason, const IReasonWords& words);
 
 // What a rule names, the same in every language: the refused character, the control character

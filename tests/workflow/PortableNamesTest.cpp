@@ -71,7 +71,7 @@ TEST(PortableNames, EveryRowOfAList)
     }
     list.SetSuggestedName(0, "A: B");
     list.SetSuggestedName(1, "fine");
-    MakePortableNames(list);
+    MakePortableNames(list, TRenameOptions());
     EXPECT_EQ(list.Row(0).SuggestedName, "A_ B");
     EXPECT_EQ(list.Row(1).SuggestedName, "fine");
 }
