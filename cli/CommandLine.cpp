@@ -91,12 +91,12 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             const TOption* option = FindLong(command, name);
             if (!option) {
-                Refuse(command, "unknown option '--" + name + "'", err);
+                Refuse(command, Fill(Tr("unknown option '{1}'"), "--" + name), err);
                 return std::nullopt;
             }
             if (option->ValueName.empty()) {
                 if (equals != std::string::npos) {
-                    Refuse(command, "option '--" + name + "' takes no value", err);
+                    Refuse(command, Fill(Tr("option '{1}' takes no value"), "--" + name), err);
                     return std::nullopt;
                 }
                 use(*option, {});
@@ -105,7 +105,7 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
             } else if (i + 1 < args.size()) {
                 use(*option, args[++i]);
             } else {
-                Refuse(command, "option '--" + name + "' needs a value (" + std::string(option->ValueName) + ")", err);
+                Refuse(command, Fill(Tr("option '{1}' needs a value ({2})"), "--" + name, option->ValueName), err);
                 return std::nullopt;
             }
             continue;
@@ -114,7 +114,7 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
         for (std::size_t at = 1; at < arg.size(); ++at) {
             const TOption* option = FindShort(command, arg[at]);
             if (!option) {
-                Refuse(command, "unknown option '-" + std::string(1, arg[at]) + "'", err);
+                Refuse(command, Fill(Tr("unknown option '{1}'"), std::string{'-', arg[at]}), err);
                 return std::nullopt;
             }
             if (option->ValueName.empty()) {
@@ -126,8 +126,8 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
             } else if (i + 1 < args.size()) {
                 use(*option, args[++i]);
             } else {
-                Refuse(command, "option '-" + std::string(1, arg[at]) + "' needs a value (" +
-                                    std::string(option->ValueName) + ")", err);
+                Refuse(command, Fill(Tr("option '{1}' needs a value ({2})"), std::string{'-', arg[at]}, option->ValueName),
+                       err);
                 return std::nullopt;
             }
             break;

@@ -56,7 +56,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (command == "runs") {
         return RunRuns(rest, out, err);
     }
-    err << Message("unknown command '" + command + "'") << "\n\n" << Usage;
+    // A word of a dash or two is no command: it is an option the program doesn't know.
+    const bool option = command.size() > 1 && command[0] == '-';
+    err << Message(Fill(option ? Tr("unknown option '{1}'") : Tr("unknown command '{1}'"), command)) << "\n\n" << Usage;
     return 2;
 }
 

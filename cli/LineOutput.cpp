@@ -1,6 +1,8 @@
 #include "cli/LineOutput.h"
 
 #include "cli/Messages.h"
+#include "cli/Options.h"
+#include "platform/Terminal.h"
 
 namespace sonikor::cli {
 namespace {
@@ -45,6 +47,18 @@ bool TLineOutput::Finish()
     return static_cast<bool>(out);
 }
 
-void ReportOutputFailure(std::ostream& err) { err << Message("standard output can't be written: the output is lost") << "\n"; }
+void ReportOutputFailure(std::ostream& err)
+{
+    err << Message(Tr("standard output can't be written: the output is lost")) << "\n";
+}
+
+int OutputFailed(std::ostream& err)
+{
+    if (platform::IsReaderGone(platform::StandardStream::Output)) {
+        return StatusReaderGone;
+    }
+    ReportOutputFailure(err);
+    return StatusRowsStayed;
+}
 
 }  // namespace sonikor::cli

@@ -31,5 +31,8 @@ private:
 
 // The message for a failed output, on err.
 void ReportOutputFailure(std::ostream& err);
+// How a command that moves nothing (suggest, probe, runs) ends when its output failed: quietly
+// with StatusReaderGone when the reader went away (`| head -1`), else with the message and 1.
+int OutputFailed(std::ostream& err);
 
 }  // namespace sonikor::cli

@@ -1,19 +1,32 @@
 #include "cli/MovingRun.h"
 
 #include "cli/Messages.h"
+#include "cli/Options.h"
 #include "platform/Interrupt.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 
 namespace sonikor::cli {
+namespace {
+
+const char* ProgressLabel(const TMovingRunStyle& style)
+{
+    if (style.DryRun) {
+        return "checked";
+    }
+    return style.Of == TSummaryOf::Undo ? "undone" : "renamed";
+}
+
+}  // namespace
 
 bool ShowsProgress(bool json) { return !json && platform::IsTerminal(platform::StandardStream::Error); }
 
-TMovingRun::TMovingRun(std::ostream& out, std::ostream& errors, bool json, const char* label,
+TMovingRun::TMovingRun(std::ostream& out, std::ostream& errors, const TMovingRunStyle& runStyle,
                        TTerminalProgress::Clock::time_point started)
     : err(errors),
+      style(runStyle),
       lines(out, true),
-      progress(errors, ShowsProgress(json), label, started),
+      progress(errors, ShowsProgress(runStyle.Json), ProgressLabel(runStyle), started),
       clearBeforeRows(platform::IsTerminal(platform::StandardStream::Output))
 {
 }
@@ -43,18 +56,27 @@ void TMovingRun::Row(std::string_view line)
     }
 }
 
-std::optional<int> TMovingRun::Ending(std::string_view notReached)
+std::optional<int> TMovingRun::Ending(std::string_view notReached, bool refused)
 {
     progress.Clear();
+    if (!refused && style.JsonSummary && !outputFailed && !(lines.Line(SummaryJson(counts, style.Of)) && lines.Finish())) {
+        outputFailed = true;
+    }
+    std::optional<int> status;
     if (outputFailed) {
-        err << Message("standard output can't be written: the run stopped before the next move") << "\n";
-        return 1;
+        if (style.DryRun && platform::IsReaderGone(platform::StandardStream::Output)) {
+            return StatusReaderGone;
+        }
+        err << Message(Tr("standard output can't be written: the run stopped before the next move")) << "\n";
+        status = StatusRowsStayed;
+    } else if (const int signal = platform::StopSignal(); signal != 0) {
+        err << Message(Fill(Tr("interrupted: {1}"), notReached)) << "\n";
+        status = 128 + signal;
     }
-    if (const int signal = platform::StopSignal(); signal != 0) {
-        err << Message("interrupted: " + std::string(notReached)) << "\n";
-        return 128 + signal;
+    if (!refused && !style.Quiet) {
+        err << Message(SummaryText(counts, style.Of, style.DryRun)) << "\n";
     }
-    return std::nullopt;
+    return status;
 }
 
 }  // namespace sonikor::cli

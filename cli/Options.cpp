@@ -18,11 +18,13 @@ std::optional<unsigned> ParseJobs(std::string_view text)
 bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::ostream& err)
 {
     overrides.Key = line.Value("key");
-    const std::string_view place = line.Last({"target", "in-place"});
-    if (place == "target") {
-        overrides.Target = line.Value("target");
+    if (line.Has("target") && line.Has("in-place")) {
+        // One says "into DIR", the other "each in its own folder": neither may quietly win.
+        err << Message(Tr("--in-place and --target exclude each other: give one of them")) << "\n";
+        return false;
     }
-    overrides.InPlace = place == "in-place";
+    overrides.Target = line.Value("target");
+    overrides.InPlace = line.Has("in-place");
     if (const std::string_view recursive = line.Last({"recursive", "no-recursive"}); !recursive.empty()) {
         overrides.Recursive = recursive == "recursive";
     }
@@ -36,8 +38,7 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
     if (const auto text = line.Value("codepage")) {
         overrides.CodePage = platform::ParseCodePage(*text);
         if (!overrides.CodePage) {
-            err << Message(std::string("--codepage takes a code page such as 1250 (") + CodePageList + "), not '" +
-                           *text + "'")
+            err << Message(Fill(Tr("--codepage takes a code page such as 1250 ({1}), not '{2}'"), CodePageList, *text))
                 << "\n";
             return false;
         }
@@ -66,6 +67,16 @@ void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options)
     if (overrides.CodePage) {
         options.StronaKodowa = *overrides.CodePage;
     }
+}
+
+bool CheckSummaryOption(const TParsedLine& line, std::ostream& err)
+{
+    if (line.Has("summary") && !line.Has("json")) {
+        err << Message(Tr("--summary goes with --json: the text output ends with its summary on standard error"))
+            << "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sonikor::cli

@@ -15,6 +15,9 @@ namespace sonikor::cli {
 inline constexpr int StatusDone = 0;
 inline constexpr int StatusRowsStayed = 1;
 inline constexpr int StatusRefused = 2;
+// The output's reader went away (`| head -1`) where nothing was at stake: the program ends as a
+// filter killed by SIGPIPE does, which a shell reports as this status.
+inline constexpr int StatusReaderGone = 128 + 13;
 
 inline constexpr unsigned MostJobs = 1024;
 
@@ -25,15 +28,19 @@ std::optional<unsigned> ParseJobs(std::string_view text);
 struct TOptionOverrides {
     std::optional<std::string> Key;     // --key: Klucz
     std::optional<std::string> Target;  // --target: Katalog, with TenSam off
-    bool InPlace = false;               // --in-place given after any --target: TenSam
+    bool InPlace = false;               // --in-place (never with --target): TenSam
     std::optional<bool> Recursive;      // --recursive / --no-recursive: Podkatalogi
     std::optional<bool> AllVersions;    // --all-versions (on) or --only-v23 (off): WszystkieWersje
     std::optional<unsigned> CodePage;   // --codepage: StronaKodowa
 };
 
 // Reads the overrides of the options the command takes (the others are never given); false with
-// a message on err when a value is refused.
+// a message on err when a value is refused, or --target and --in-place are both given.
 bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::ostream& err);
 void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options);
+
+// --summary (of rename and undo) adds a JSON object: without --json it is refused with a message,
+// false, as the text output ends with its summary on standard error anyway.
+bool CheckSummaryOption(const TParsedLine& line, std::ostream& err);
 
 }  // namespace sonikor::cli

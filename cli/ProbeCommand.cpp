@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/ID3v1.h"
 #include "audio/MPEGaudio.h"
 #include "cli/Commands.h"
 #include "cli/CommandLine.h"
@@ -11,6 +12,7 @@
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/ValueSources.h"
+#include "platform/FileInfo.h"
 #include "settings/SettingsFile.h"
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
@@ -39,9 +41,12 @@ const TCommand ProbeCommand{
     "With --sources each value of the name is shown with where it comes from.",
     ProbeOptions,
     "Exit status:\n"
-    "  0  every file was shown (a file that can't be read is shown so)\n"
-    "  1  the output could not be written\n"
-    "  2  the command line was refused\n"};
+    "  0    every file was shown\n"
+    "  1    a FILE is missing, is not a regular file or can't be read (a message names\n"
+    "       it; it is shown so, the others as always), or the output could not be\n"
+    "       written\n"
+    "  2    the command line was refused\n"
+    "  141  the reader of the output went away (| head): ended quietly\n"};
 
 template <std::size_t N>
 std::string_view View(const std::array<char, N>& chars)
@@ -279,6 +284,37 @@ void WriteSummary(std::ostream& out, const std::string& path, const TMPEGaudio& 
     }
 }
 
+// A file the analyser couldn't read: the message says why, and false; but true for a readable
+// regular file too short to hold even an ID3v1 tag, where nothing went wrong.
+bool ReportUnreadable(const std::string& path, std::ostream& err)
+{
+    const platform::EntryInfo entry = platform::LookUpTarget(path);
+    const char* why = nullptr;
+    switch (entry.Type) {
+    case platform::EntryType::Missing:
+        why = Tr("{1}: no such file");
+        break;
+    case platform::EntryType::Folder:
+        why = Tr("{1}: is a folder, not a file");
+        break;
+    case platform::EntryType::File:
+        if (entry.Size < ID3v1BlockSize && platform::MayRead(path)) {
+            return true;
+        }
+        why = Tr("{1}: can't be read");
+        break;
+    case platform::EntryType::Unreachable:
+        why = Tr("{1}: can't be reached (a folder on the way may not be searched)");
+        break;
+    case platform::EntryType::Link:
+    case platform::EntryType::Other:
+        why = Tr("{1}: is not a regular file");
+        break;
+    }
+    err << Message(Fill(why, ShownPath(path))) << "\n";
+    return false;
+}
+
 }  // namespace
 
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -309,7 +345,7 @@ int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out
     const bool withSources = line->Has("sources");
     const std::vector<std::string>& files = line->Operands;
     if (files.empty()) {
-        err << Message("no FILE given") << "\n" << UsageLine(ProbeCommand) << "\n";
+        err << Message(Tr("no FILE given")) << "\n" << UsageLine(ProbeCommand) << "\n";
         return 2;
     }
 
@@ -320,8 +356,12 @@ int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out
     TID3v2 withAllVersions;
     withAllVersions.AllVersions = true;
     withAllVersions.CodePage = options.StronaKodowa;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    bool allRead = true;
+    for (std::size_t i = 0; i < files.size() && out; ++i) {
         const bool result = audio.Analyze(files[i]);
+        if (audio.Outcome == TAnalysisOutcome::FileUnreadable && !ReportUnreadable(files[i], err)) {
+            allRead = false;
+        }
         const TID3v2& v2 = audio.ID3v2Tag;
         const bool showOption = v2.Found && v2.Frames == TFramesRead::NotRequested && withAllVersions.ReadTag(files[i]);
         const TID3v2* other = showOption ? &withAllVersions : nullptr;
@@ -337,10 +377,9 @@ int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out
     }
     out.flush();
     if (!out) {
-        ReportOutputFailure(err);
-        return 1;
+        return OutputFailed(err);
     }
-    return 0;
+    return allRead ? StatusDone : StatusRowsStayed;
 }
 
 }  // namespace sonikor::cli

@@ -1,6 +1,7 @@
 #include "cli/ReasonWords.h"
 
 #include "cli/DisplayText.h"
+#include "cli/Translation.h"
 #include "workflow/WordTables.h"
 
 namespace sonikor::cli {
@@ -12,7 +13,9 @@ struct TKindWords {
     std::string_view Words;
 };
 
-// One line a kind: its code in the JSON and its words (WordedReason adds the details).
+// One line a kind: its code in the JSON and its words (WordedReason adds the details). A
+// catalogue gives the words of each kind in context "reason", of each rule in context "rule": the
+// build takes them from the window's tables (cli/po/ReasonEntries.cmake).
 constexpr TKindWords Kinds[] = {
     {TStayKind::NoSuggestion, "no-suggestion", "no suggestion"},
     {TStayKind::InvalidName, "invalid-name", "invalid name"},
@@ -58,9 +61,29 @@ public:
     std::string_view ErrorNumber() const override { return "error"; }
 };
 
-// On a terminal a path comes quoted where it holds what a terminal would act on.
-class TShownEnglish : public TEnglish {
+// The words of a table (literals, so ending in a zero byte) in the user's language.
+const char* Translated(const char* context, std::string_view words)
+{
+    return words.empty() ? "" : TrIn(context, words.data());
+}
+
+// The text lines: in the user's language, and a path quoted where it holds what a terminal would
+// act on.
+class TShown : public IReasonWords {
 public:
+    std::string_view Kind(TStayKind kind) const override { return Translated("reason", ReasonWords(kind)); }
+    std::string Rule(const platform::NameProblem& rule) const override
+    {
+        using platform::NameProblemKind;
+        const std::string_view words = WordsOf(Rules, rule.Kind);
+        if (!words.empty() &&
+            (rule.Kind == NameProblemKind::TooManyUtf16Units || rule.Kind == NameProblemKind::TooManyBytes)) {
+            // English says "% bytes" for any length; a catalogue has each form its language has.
+            return Filled(platform::TranslatedCount("rule", words.data(), words.data(), rule.Length), RuleValue(rule));
+        }
+        return Filled(Translated("rule", words), RuleValue(rule));
+    }
+    std::string_view ErrorNumber() const override { return TrIn("reason", "error"); }
     std::string Path(const std::string& path) const override { return ShownPath(path); }
 };
 
@@ -68,7 +91,7 @@ public:
 
 std::string ReasonText(const TStayReason& reason) { return WordedReason(reason, TEnglish()); }
 
-std::string ShownReason(const TStayReason& reason) { return WordedReason(reason, TShownEnglish()); }
+std::string ShownReason(const TStayReason& reason) { return WordedReason(reason, TShown()); }
 
 std::string_view ReasonCode(TStayKind kind)
 {
@@ -87,6 +110,8 @@ void AddReason(TJsonObject& object, const TStayReason& reason)
     object.Text("Reason", ReasonText(reason)).Text("Code", ReasonCode(reason.Kind));
 }
 
-std::string StaysText(const TStayReason& reason) { return " (stays: " + ShownReason(reason) + ")"; }
+std::string StaysText(const TStayReason& reason) { return " (" + Fill(Tr("stays: {1}"), ShownReason(reason)) + ")"; }
+
+std::string UnchangedText() { return std::string(" (") + Tr("unchanged") + ")"; }
 
 }  // namespace sonikor::cli

@@ -24,6 +24,8 @@ namespace {
 constexpr auto UndoOptions = std::to_array<TOption>({
     {"dry-run", 'n', {}, "only tell what would go back; no file is touched"},
     {"json", 0, {}, "one JSON object per move and line: Path (where\nthe run put the file), Target (where it goes\nback), Status (restored or stays), Reason and\nCode"},
+    {"quiet", 'q', {}, "no summary line on standard error at the end"},
+    {"summary", 0, {}, "with --json: the counts as a last object, Summary"},
 });
 
 constexpr auto RunsOptions = std::to_array<TOption>({
@@ -38,14 +40,16 @@ const TCommand UndoCommand{
     "modification time), and its old name is free; a file is never replaced. Each row\n"
     "is printed as it is done: \"NEW -> OLD\", with \" (stays: REASON)\" for a file\n"
     "that stays: \"changed since\", \"gone\", \"old name taken\" or what the move met.\n"
-    "Undoing a run again tries the files that stayed the first time.",
+    "Undoing a run again tries the files that stayed the first time. The run ends\n"
+    "with a summary on standard error: \"2 moved back, 1 stayed: changed since 1\".",
     UndoOptions,
     "Exit status:\n"
     "  0    every file went back (or would, with --dry-run)\n"
     "  1    some files stayed, or the output could not be written\n"
     "  2    a message: no run to undo, no such RUN, a journal folder that is not the\n"
     "       user's own, or the command line was refused\n"
-    "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point\n"};
+    "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point\n"
+    "  141  --dry-run only: the reader of the output went away (| head), quietly\n"};
 
 const TCommand RunsCommand{
     "runs", "",
@@ -55,9 +59,10 @@ const TCommand RunsCommand{
     "new one is written.",
     RunsOptions,
     "Exit status:\n"
-    "  0  the runs were listed (there may be none)\n"
-    "  1  the output could not be written\n"
-    "  2  the command line was refused, or the journal folder is not the user's own\n"};
+    "  0    the runs were listed (there may be none)\n"
+    "  1    the output could not be written\n"
+    "  2    the command line was refused, or the journal folder is not the user's own\n"
+    "  141  the reader of the output went away (| head): ended quietly\n"};
 
 std::string UndoLine(const TUndoOutcome& outcome, bool json)
 {
@@ -139,13 +144,13 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return status;
     }
     if (line->Operands.size() > 1) {
-        err << Message("undo takes one RUN at most") << "\n" << UsageLine(UndoCommand) << "\n";
+        err << Message(Tr("undo takes one RUN at most")) << "\n" << UsageLine(UndoCommand) << "\n";
         return StatusRefused;
     }
     const TRunHistory history;
     const std::string& folder = history.Folder();
     if (folder.empty()) {
-        err << Message("there is no folder for the journals (no home folder): nothing to undo") << "\n";
+        err << Message(Tr("there is no folder for the journals (no home folder): nothing to undo")) << "\n";
         return StatusRefused;
     }
     if (!history.Problem().empty()) {
@@ -156,21 +161,24 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!line->Operands.empty()) {
         const std::string& name = line->Operands.front();
         if (!IsRunName(name)) {
-            err << Message("'" + ShownPath(name) + "' is not a run: 'sonikor-cli runs' lists them") << "\n";
+            err << Message(Fill(Tr("'{1}' is not a run: 'sonikor-cli runs' lists them"), ShownPath(name))) << "\n";
             return StatusRefused;
         }
         if (!history.Read(name, run)) {
-            err << Message("no journal of run " + name + " in " + ShownPath(folder)) << "\n";
+            err << Message(Fill(Tr("no journal of run {1} in {2}"), name, ShownPath(folder))) << "\n";
             return StatusRefused;
         }
     } else if (!history.NewestUndoable(run)) {
-        err << Message("no run to undo in " + ShownPath(folder) + ": 'sonikor-cli runs' lists them") << "\n";
+        err << Message(Fill(Tr("no run to undo in {1}: 'sonikor-cli runs' lists them"), ShownPath(folder))) << "\n";
         return StatusRefused;
     }
 
     const bool json = line->Has("json");
     const bool dryRun = line->Has("dry-run");
-    TMovingRun moving(out, err, json, dryRun ? "checked" : "undone", started);
+    if (!CheckSummaryOption(*line, err)) {
+        return StatusRefused;
+    }
+    TMovingRun moving(out, err, {TSummaryOf::Undo, dryRun, json, line->Has("summary"), line->Has("quiet")}, started);
     if (!moving.Begin()) {
         return StatusRowsStayed;
     }
@@ -182,13 +190,18 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     UndoRun(run, ProgramName, mover, dryRun, moving.Progress(),
             [&](const TUndoOutcome& outcome) {
                 allBack = allBack && outcome.Restored();
+                if (outcome.Reason) {
+                    moving.Counts().AddStayed(*outcome.Reason);
+                } else {
+                    moving.Counts().AddMoved();
+                }
                 moving.Row(UndoLine(outcome, json));
             },
             journalProblem);
     if (!journalProblem.empty()) {
-        err << Warning(journalProblem + ": the journal doesn't know which files went back") << "\n";
+        err << Warning(Fill(Tr("{1}: the journal doesn't know which files went back"), journalProblem)) << "\n";
     }
-    if (const auto ending = moving.Ending("the files not yet reached stay where the run put them")) {
+    if (const auto ending = moving.Ending(Tr("the files not yet reached stay where the run put them"))) {
         return *ending;
     }
     return allBack ? StatusDone : StatusRowsStayed;
@@ -202,7 +215,7 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return status;
     }
     if (!line->Operands.empty()) {
-        err << Message("runs takes no operand") << "\n" << UsageLine(RunsCommand) << "\n";
+        err << Message(Tr("runs takes no operand")) << "\n" << UsageLine(RunsCommand) << "\n";
         return StatusRefused;
     }
     const bool json = line->Has("json");
@@ -223,8 +236,7 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
     if (!lines.Finish()) {
-        ReportOutputFailure(err);
-        return StatusRowsStayed;
+        return OutputFailed(err);
     }
     return StatusDone;
 }

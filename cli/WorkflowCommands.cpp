@@ -12,8 +12,10 @@
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
 #include "cli/ReasonWords.h"
+#include "cli/SummaryLine.h"
 #include "cli/TerminalProgress.h"
 #include "history/JournaledMoves.h"
+#include "platform/FileInfo.h"
 #include "platform/FileReader.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -59,14 +61,17 @@ constexpr auto SuggestOptions = JoinOptions(ListingOptions, std::to_array<TOptio
 constexpr auto RenameOptions = JoinOptions(ListingOptions, std::to_array<TOption>({
     {"dry-run", 'n', {}, "only tell what would happen; no file is touched"},
     {"json", 0, {}, "one JSON object per row and line: Path, Target,\nStatus (moved, unchanged or stays), Reason and\nCode"},
+    {"quiet", 'q', {}, "no summary line on standard error at the end"},
+    {"summary", 0, {}, "with --json: the counts as a last object, Summary"},
 }));
 
 const std::string SuggestDetails = std::string(PlaceholderHelp) +
                                    "\n"
                                    "Exit status:\n"
-                                   "  0  the suggestions were printed\n"
-                                   "  1  a PATH doesn't exist, or the output could not be written\n"
-                                   "  2  the command line or the options were refused (a message says why)\n";
+                                   "  0    the suggestions were printed\n"
+                                   "  1    a PATH doesn't exist, or the output could not be written\n"
+                                   "  2    the command line or the options were refused (a message says why)\n"
+                                   "  141  the reader of the output went away (| head): ended quietly\n";
 
 const std::string RenameDetails =
     std::string(PlaceholderHelp) +
@@ -74,13 +79,17 @@ const std::string RenameDetails =
     "Each run that moves a file is written to a journal, so that 'sonikor-cli undo'\n"
     "can move its files back.\n"
     "\n"
+    "The run ends with a summary on standard error: \"49 renamed, 3 stayed: target\n"
+    "exists 2, name too long for ext4 1\", the files that stayed counted by reason.\n"
+    "\n"
     "Exit status:\n"
     "  0    every file got its new name or has it already (or would, with --dry-run)\n"
     "  1    some files kept their names (each row says why), a PATH doesn't exist, or\n"
     "       the output could not be written (the run stops before its next move then)\n"
     "  2    the command line or the options were refused; nothing was moved\n"
     "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point, every\n"
-    "       finished row printed\n";
+    "       finished row printed\n"
+    "  141  --dry-run only: the reader of the output went away (| head), quietly\n";
 
 const TCommand SuggestCommand{
     "suggest", "PATH...",
@@ -103,6 +112,8 @@ struct TWorkflowArgs {
     TOptionOverrides Overrides;
     bool Json = false;
     bool DryRun = false;
+    bool Quiet = false;        // no summary line
+    bool JsonSummary = false;  // the summary as the last JSON object
     bool PortableNames = false;  // suggestions fit for FAT, NTFS and SMB on any target
     unsigned Jobs = 0;  // 0: as many workers as suit the machine
     std::vector<std::string> Paths;
@@ -127,15 +138,22 @@ private:
     {
         switch (notice) {
         case TNotice::NoKey:
-            return "the rename key is empty: give one with --key, or as Klucz in " + Settings;
+            return Fill(Tr("the rename key is empty: give one with --key, or as Klucz in {1}"), Settings);
         case TNotice::NoTargetFolder:
-            return Target.empty() ? "no target folder: give one with --target DIR, or use --in-place"
-                                  : "the target folder " + ShownPath(Target) + " doesn't exist (--target, or Katalog in " +
-                                        Settings + ")";
+            if (Target.empty()) {
+                return Tr("no target folder: give one with --target DIR, or use --in-place");
+            }
+            // A file of that name is there: "doesn't exist" would send the user looking for nothing.
+            if (platform::LookUpTarget(Target).Exists()) {
+                return Fill(Tr("the target {1} is not a folder (--target, or Katalog in {2})"), ShownPath(Target),
+                            Settings);
+            }
+            return Fill(Tr("the target folder {1} doesn't exist (--target, or Katalog in {2})"), ShownPath(Target),
+                        Settings);
         case TNotice::NoSuggestions:
             // The companion made the suggestions itself just now: the key gave this file no name.
-            return "the key gives " + ShownPath(FirstPath) + " an empty name (no tag value, and an empty default): " +
-                   "nothing was renamed";
+            return Fill(Tr("the key gives {1} an empty name (no tag value, and an empty default): nothing was renamed"),
+                        ShownPath(FirstPath));
         case TNotice::Count:
             break;
         }
@@ -154,9 +172,10 @@ bool ReadPathList(const std::string& list, bool nulSeparated, std::vector<std::s
         list == "-" ? platform::ReadWholeStandardInput() : platform::ReadWholeStream(list);
     if (read.Status != platform::StreamStatus::Read) {
         const bool opened = read.Status != platform::StreamStatus::CantOpen;
-        const std::string problem = list == "-" ? std::string("-: standard input can't be read")
-                                                : ShownPath(list) + (opened ? ": can't be read" : ": can't be opened");
-        err << Message("--files-from " + problem) << "\n";
+        err << Message(list == "-" ? std::string(Tr("--files-from -: standard input can't be read"))
+                       : opened    ? Fill(Tr("--files-from {1}: can't be read"), ShownPath(list))
+                                   : Fill(Tr("--files-from {1}: can't be opened"), ShownPath(list)))
+            << "\n";
         return false;
     }
     const std::string& content = read.Bytes;
@@ -203,12 +222,16 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
     }
     parsed.Json = line->Has("json");
     parsed.DryRun = line->Has("dry-run");
+    parsed.Quiet = line->Has("quiet");
+    parsed.JsonSummary = line->Has("summary");
+    if (!CheckSummaryOption(*line, err)) {
+        return std::nullopt;
+    }
     parsed.PortableNames = line->Has("portable-names");
     if (const auto jobs = line->Value("jobs")) {
         const auto value = ParseJobs(*jobs);
         if (!value) {
-            err << Message("--jobs takes a whole number from 1 to " + std::to_string(MostJobs) + ", not '" + *jobs +
-                           "'")
+            err << Message(Fill(Tr("--jobs takes a whole number from 1 to {1}, not '{2}'"), std::to_string(MostJobs), *jobs))
                 << "\n";
             return std::nullopt;
         }
@@ -220,7 +243,7 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
         }
     }
     if (parsed.Paths.empty()) {
-        err << Message(line->Has("files-from") ? "no PATH given (the --files-from list is empty)" : "no PATH given")
+        err << Message(line->Has("files-from") ? Tr("no PATH given (the --files-from list is empty)") : Tr("no PATH given"))
             << "\n"
             << UsageLine(command) << "\n";
         return std::nullopt;
@@ -233,21 +256,22 @@ std::optional<TWorkflowArgs> ParseArgs(const TCommand& command, const std::vecto
 bool CheckSettingsFile(const TWorkflowArgs& args, std::ostream& err)
 {
     const std::string& path = args.SettingsPath;
-    const std::string named = args.SettingsNamed ? "--settings " + ShownPath(path) : "the settings file " + ShownPath(path);
+    const std::string named =
+        args.SettingsNamed ? "--settings " + ShownPath(path) : Fill(Tr("the settings file {1}"), ShownPath(path));
     if (platform::IsExistingFolder(path)) {
-        err << Message(named + ": is a folder, not a settings file") << "\n";
+        err << Message(Fill(Tr("{1}: is a folder, not a settings file"), named)) << "\n";
         return false;
     }
     if (!platform::IsExistingFile(path)) {
         if (args.SettingsNamed) {
-            err << Message(named + ": no such file") << "\n";
+            err << Message(Fill(Tr("{1}: no such file"), named)) << "\n";
             return false;
         }
         return true;  // no settings yet: the defaults
     }
     platform::FileReader reader;
     if (!reader.Open(path)) {
-        err << Message(named + ": can't be read") << "\n";
+        err << Message(Fill(Tr("{1}: can't be read"), named)) << "\n";
         return false;
     }
     return true;
@@ -259,7 +283,7 @@ bool CheckPaths(const std::vector<std::string>& paths, std::ostream& err)
     bool all = true;
     for (const std::string& path : paths) {
         if (!platform::IsExistingFile(path) && !platform::IsExistingFolder(path)) {
-            err << Message(ShownPath(path) + ": no such file or folder") << "\n";
+            err << Message(Fill(Tr("{1}: no such file or folder"), ShownPath(path))) << "\n";
             all = false;
         }
     }
@@ -299,7 +323,7 @@ bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& arg
     TTerminalProgress progress(err, ShowsProgress(run.Args.Json), "read", run.Started);
     SuggestNames(run.List, run.Options, progress, messages, run.Args.Jobs);
     if (run.Args.PortableNames) {
-        MakePortableNames(run.List);
+        MakePortableNames(run.List, run.Options);
     }
     return !messages.Shown;
 }
@@ -348,7 +372,7 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
         return line;
     }
     if (Unchanged(outcome)) {
-        return ShownPath(outcome.From) + " (unchanged)";
+        return ShownPath(outcome.From) + UnchangedText();
     }
     std::string line = ShownPath(outcome.From);
     if (!outcome.To.empty()) {
@@ -382,8 +406,7 @@ int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ost
         lines.Line(SuggestionLine(list.Row(i), run.Options, run.Args.Json));
     }
     if (!lines.Finish()) {
-        ReportOutputFailure(err);
-        return StatusRowsStayed;
+        return OutputFailed(err);
     }
     return WithMissingPaths(StatusDone, run.PathsMissing);
 }
@@ -401,7 +424,8 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
         messages.FirstPath = list.Row(0).Path;
     }
     const bool json = run.Args.Json;
-    TMovingRun moving(out, err, json, run.Args.DryRun ? "checked" : "renamed", run.Started);
+    TMovingRun moving(out, err, {TSummaryOf::Rename, run.Args.DryRun, json, run.Args.JsonSummary, run.Args.Quiet},
+                      run.Started);
     if (!moving.Begin()) {
         return StatusRowsStayed;
     }
@@ -414,15 +438,17 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
         RenameFiles(list, run.Options, moving.Progress(), messages, mover, [&](const TRenameOutcome& outcome) {
             if (!warned && !journal.Problem().empty()) {
                 // The rename goes on; only its undo is lost.
-                err << Warning(journal.Problem() + ": this run can't be undone") << "\n";
+                err << Warning(Fill(Tr("{1}: this run can't be undone"), journal.Problem())) << "\n";
                 warned = true;
             }
+            moving.Counts().Add(outcome);
             moving.Row(OutcomeLine(outcome, json));
         });
-    if (const auto ending = moving.Ending("the files not yet reached keep their names")) {
+    const bool refused = result == TRenameResult::TargetMissing || result == TRenameResult::NoSuggestion;
+    if (const auto ending = moving.Ending(Tr("the files not yet reached keep their names"), refused)) {
         return *ending;
     }
-    if (result == TRenameResult::TargetMissing || result == TRenameResult::NoSuggestion) {
+    if (refused) {
         return StatusRefused;
     }
     return WithMissingPaths(list.Empty() ? StatusDone : StatusRowsStayed, run.PathsMissing);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Messages.h"
+#include "cli/Options.h"
+#include "platform/Signals.h"
 #include "platform/Terminal.h"
 
 #ifdef _WIN32
@@ -21,15 +24,18 @@ int wmain(int argc, wchar_t** argv)
     sonikor::platform::win32::StdHandleBuffer errBuffer(StdStream::Error);
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
+    using sonikor::cli::Message;
+    using sonikor::cli::Tr;
     int status = 2;
     try {
+        sonikor::cli::UseUsersLanguage();
         status = sonikor::cli::RunCli(sonikor::platform::win32::Utf8Arguments(argc, argv), out, err);
     } catch (const std::bad_alloc&) {
-        err << "sonikor-cli: out of memory\n";
+        err << sonikor::cli::ProgramName << ": " << Tr("out of memory") << "\n";  // nothing more to allocate
     } catch (const std::exception& error) {
-        err << "sonikor-cli: " << error.what() << "\n";
+        err << Message(error.what()) << "\n";
     } catch (...) {
-        err << "sonikor-cli: an unexpected error ended the run\n";
+        err << Message(Tr("an unexpected error ended the run")) << "\n";
     }
     out.flush();
     err.flush();
@@ -50,17 +56,23 @@ int main(int argc, char** argv)
     if (sonikor::platform::WasClosed(closed, StandardStream::Error)) {
         std::cerr.setstate(std::ios::badbit);
     }
+    using sonikor::cli::Message;
+    using sonikor::cli::Tr;
     try {
+        sonikor::cli::UseUsersLanguage();
         const std::vector<std::string> args(argv + 1, argv + argc);
         const int status = sonikor::cli::RunCli(args, std::cout, std::cerr);
         std::cout.flush();
+        if (status == sonikor::cli::StatusReaderGone) {
+            sonikor::platform::EndAsBrokenPipe();
+        }
         return status;
     } catch (const std::bad_alloc&) {
-        std::cerr << "sonikor-cli: out of memory\n";
+        std::cerr << sonikor::cli::ProgramName << ": " << Tr("out of memory") << "\n";  // nothing more to allocate
     } catch (const std::exception& error) {
-        std::cerr << "sonikor-cli: " << error.what() << "\n";
+        std::cerr << Message(error.what()) << "\n";
     } catch (...) {
-        std::cerr << "sonikor-cli: an unexpected error ended the run\n";
+        std::cerr << Message(Tr("an unexpected error ended the run")) << "\n";
     }
     return 2;
 }

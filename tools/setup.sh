@@ -10,10 +10,11 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox icewm xdotool x11-utils qt6-translations-l10n
   clang libclang-rt-14-dev
-  dosfstools fusefat
+  dosfstools fusefat gettext locales
   scdoc librsvg2-bin desktop-file-utils appstream bash-completion groff-base
 )
-if (($# > 0)); then
+given=$#
+if ((given > 0)); then
   packages=("$@")
 fi
 
@@ -23,19 +24,26 @@ for package in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "These Debian packages are needed; please run:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  # Several builds may run this at once: wait for the package lock instead of failing.
+  lock=(-o DPkg::Lock::Timeout=900)
+  apt-get "${lock[@]}" update -qq
+  apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [[ $(id -u) -ne 0 ]]; then
-  echo "These Debian packages are needed; please run:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
+# The Polish locale, in which the companion's messages are tested (the test is skipped without it).
+if ((given == 0)) && ! locale -a 2>/dev/null | grep -qix 'pl_PL\.utf-\?8'; then
+  if [[ $(id -u) -eq 0 ]]; then
+    localedef -i pl_PL -c -f UTF-8 pl_PL.UTF-8
+  else
+    echo "The tests of the Polish messages need the locale pl_PL.UTF-8; to make it, run:" >&2
+    echo "  sudo localedef -i pl_PL -f UTF-8 pl_PL.UTF-8" >&2
+  fi
 fi
-
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-# Several builds may run this at once: wait for the package lock instead of failing.
-lock=(-o DPkg::Lock::Timeout=900)
-apt-get "${lock[@]}" update -qq
-apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

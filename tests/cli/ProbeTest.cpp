@@ -79,7 +79,8 @@ TEST_F(ProbeCommand, UsageErrorsExitWith2)
 TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
 {
     const ProbeRun run = Probe({"--json", dir / "missing.mp3"});
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "sonikor-cli: " + dir / "missing.mp3" + ": no such file\n");
     EXPECT_EQ(run.Out,
               "{\"Path\": \"" + (dir / "missing.mp3") + "\", \"Result\": false, \"FileLength\": 0, \"AverageBitRate\": 0, "
               "\"ID3v1Tag\": {\"Found\": false, \"Version\": 1, \"Title\": \"\", \"Artist\": \"\", \"Album\": \"\", "
@@ -105,7 +106,7 @@ TEST_F(ProbeCommand, PrintsOneLinePerFileInOrder)
     const std::string odd = dir / "odd\xFF.mp3";
     test::WriteFile(odd, frames);
     const ProbeRun run = Probe({song, "--json", dir / "missing.mp3", odd});
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Status, 1) << "a FILE is missing";
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("{\"Path\": \"" + song + "\", \"Result\": true, \"FileLength\": ", 0), 0u);

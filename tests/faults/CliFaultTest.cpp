@@ -389,7 +389,8 @@ TEST(CliFaults, APathOrSettingsFileThatCantBeUsedIsNeverSilent)
     const Output missing = companion.Run({"rename", music / "nosuch.mp3", music / "a.mp3", music / "typo.mp"});
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Err, "sonikor-cli: " + music / "nosuch.mp3" + ": no such file or folder\n" +
-                               "sonikor-cli: " + music / "typo.mp" + ": no such file or folder\n");
+                               "sonikor-cli: " + music / "typo.mp" + ": no such file or folder\n" +
+                               "sonikor-cli: 1 renamed\n");
     EXPECT_EQ(missing.Out, music / "a.mp3" + " -> " + music / "Band - Song.mp3\n");
     const Output suggested = companion.Run({"suggest", music / "nosuch"});
     EXPECT_EQ(suggested.Status, 1);
@@ -715,7 +716,8 @@ TEST(CliFaults, AJournalThatCantBeWrittenNeverStopsARename)
     EXPECT_EQ(renamed.Status, 0);
     EXPECT_EQ(renamed.Err,
               "sonikor-cli: warning: the journal folder /dev/null/state/sonikor/runs can't be made: this run can't be "
-              "undone\n");
+              "undone\n"
+              "sonikor-cli: 3 renamed\n");
     EXPECT_TRUE(fs::exists(album.music / "Band - One.mp3"));
     EXPECT_TRUE(fs::exists(album.music / "Band - Two.mp3"));
 }
@@ -905,12 +907,15 @@ TEST(CliFaults, AProgressLineOnATerminalOnly)
             GTEST_SKIP() << "the copy ended before the companion could be stopped";
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << written;
+        // The summary is the one line left (the terminal ends it with "\r\n").
+        const std::string summary = "sonikor-cli: 2 renamed\r\n";
         if (json) {
-            EXPECT_EQ(written, "");
+            EXPECT_EQ(written, summary);
         } else {
             EXPECT_NE(written.find("\rrenamed 1/2, "), std::string::npos) << written;
             EXPECT_NE(written.find(" files/s\033[K"), std::string::npos) << written;
-            EXPECT_EQ(written.substr(written.size() - 4), "\r\033[K") << "the line is removed at the end";
+            EXPECT_EQ(written.substr(written.size() - 4 - summary.size()), "\r\033[K" + summary)
+                << "the line is removed before the summary";
         }
     }
 

@@ -47,10 +47,10 @@ check() { # expected, words...
 check "--help --version probe rename runs suggest undo " ""
 check "suggest " su
 check "-- --all-versions --codepage --help --json --only-v23 --sources " probe -
-check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --recursive --settings --target -0 -n " rename -
+check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --quiet --recursive --settings --summary --target -0 -n -q " rename -
 check "--no-recursive --null " rename --n
 check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --recursive --settings --target -0 " suggest --key "%1" -
-check "--dry-run --help --json -n " undo -
+check "--dry-run --help --json --quiet --summary -n -q " undo -
 check "--help --json " runs -
 check "Album B.MP3 a.mp3 c.Mp3 " suggest ""
 check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
@@ -70,6 +70,11 @@ touch state/sonikor/runs/20251224-081212-123.jsonl state/sonikor/runs/20251223-1
 XDG_STATE_HOME=$work/state
 check "20251223-190501-004 20251224-081212-123 " undo ""
 check "20251224-081212-123 " undo 20251224
+check "20251223-190501-004 20251224-081212-123 " undo -n --json ""
+# undo takes one RUN: after it, only options.
+check " " undo 20251224-081212-123 ""
+check " " undo -n 20251224-081212-123 ""
+check "--dry-run " undo 20251224-081212-123 --d
 XDG_STATE_HOME=$work/nowhere
 check " " undo ""
 
