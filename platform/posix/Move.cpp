@@ -303,17 +303,29 @@ int CopyContents(int source, int target)
 }
 
 // Creates the copy's temporary file in the target's folder, exclusively; its descriptor, with its
-// path in temporary, or -1 with errno set.
+// path in temporary, or -1 with errno set. It is named after the file's old name, so that a
+// leftover tells which file it was a copy of; after its new name where the target refuses a name
+// made of the old one (a FAT stick through fusefat takes ASCII names only), as the new name was
+// checked to fit the target.
 int CreateCopyTemporary(const std::string& from, const std::string& to, std::string& temporary)
 {
-    for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
-        temporary = std::string(FolderPart(to)) + TemporaryMoveName(NamePart(from), Extension(to), CopyMarker, attempt);
-        const int fd = Sys().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+    const std::string_view names[] = {NamePart(from), NamePart(to)};
+    const std::size_t tries = names[0] == names[1] ? 1 : 2;
+    for (std::size_t n = 0; n < tries; ++n) {
+        for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+            temporary = std::string(FolderPart(to)) + TemporaryMoveName(names[n], Extension(to), CopyMarker, attempt);
+            const int fd = Sys().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                return fd;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (errno == EEXIST) {
+            return -1;  // every temporary name is taken: no other name would do better
         }
     }
-    errno = EEXIST;
     return -1;
 }
 

@@ -107,6 +107,8 @@ struct Faults {
     bool AnotherUser = false;    // the running user is not the one who owns the files
     int ChownErrno = 0;          // every fchown fails with this
     bool GroupOnly = false;      // ... except one that keeps the owner and gives the group
+    std::string NameRefused;     // an exclusive open of a path holding this fails with EPERM, as fusefat
+                                 // refuses a name beyond ASCII
     // What happened.
     int FolderFd = -1;
     // What happened.
@@ -180,6 +182,10 @@ int FakeOpen(const char* path, int flags, mode_t mode)
     }
     if ((flags & O_EXCL) != 0) {
         ++faults.ExclusiveOpens;
+        if (!faults.NameRefused.empty() && std::string_view(path).find(faults.NameRefused) != std::string_view::npos) {
+            errno = EPERM;
+            return -1;
+        }
         if (faults.CaseInsensitive && !FindIgnoringCase(path).empty()) {
             errno = EEXIST;
             return -1;
@@ -718,6 +724,30 @@ TEST_F(Move, ShortWritesStillCopyEverything)
     EXPECT_TRUE(MoveFileNoReplace(a, b).Moved());
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"b.mp3"});
     EXPECT_EQ(ReadFile(b), Bytes(200 * 1024 + 3));
+}
+
+// The copy's temporary file is named after the old name; a target that refuses that name (a FAT
+// stick through fusefat takes ASCII only) gets one after the new name, which was checked to fit.
+TEST_F(Move, ACopyWhoseOldNameTheTargetRefusesIsMadeUnderTheNewName)
+{
+    const std::string from = dir / "Zażółć.mp3";
+    const std::string to = dir / "Zazolc.mp3";
+    faults.CrossDeviceFrom = from;
+    faults.NameRefused = "ż";
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(from, "song");
+    EXPECT_TRUE(MoveFileNoReplace(from, to).Moved());
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Zazolc.mp3"});
+    EXPECT_EQ(ReadFile(to), "song");
+
+    // Where no temporary name is taken, the move says what the target said, and nothing changes.
+    WriteFile(from, "song 2");
+    faults = Faults{};
+    faults.CrossDeviceFrom = from;
+    faults.NameRefused = ".sonikor-copy";
+    EXPECT_EQ(Outcome(from, dir / "Other.mp3"), "PermissionDenied");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Zazolc.mp3", "Zażółć.mp3"}));
+    EXPECT_EQ(faults.ExclusiveOpens, 2) << "the old name's, then the new name's";
 }
 
 TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
