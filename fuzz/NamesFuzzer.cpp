@@ -6,6 +6,7 @@
 #include "fuzz/MemoryFile.h"
 #include "platform/AnsiText.h"
 #include "platform/MoveLeftovers.h"
+#include "platform/Mask.h"
 #include "platform/NameRules.h"
 #include "platform/Path.h"
 #include "workflow/PortableNames.h"
@@ -62,6 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (platform::IsValidUtf8(suggestion)) {
         fuzz::Require(platform::IsValidUtf8(portable), "a name is cut on a whole character");
     }
+
+    // Onto a target that takes ASCII only.
+    const std::string ascii = PortableName(suggestion, true);
+    fuzz::Require(platform::IsAscii(ascii), "an ASCII-only target gets ASCII");
+    fuzz::Require(PortableName(ascii, true) == ascii, "a portable ASCII name stays as it is");
+    fuzz::Require(Separators(ascii) == Separators(suggestion), "the folder parts stay in ASCII too");
+    EachPart(ascii, [&](std::string_view part, bool last) {
+        if (!last && (part == "." || part == "..")) {
+            return;
+        }
+        const std::string name = last ? std::string(part) + ".mp3" : std::string(part);
+        fuzz::Require(!platform::WindowsNameProblem(name), "every part of a portable ASCII name fits the rules");
+    });
 
     // The same text as the name of a file that moves.
     const std::string name(platform::NamePart(suggestion));

@@ -4,6 +4,11 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "audio/MPEGaudio.h"
 #include "tests/audio/AudioBytes.h"
 #include "tests/support/TempDir.h"
@@ -94,6 +99,51 @@ TEST_F(ProbeCommand, AFileThatCantBeReadStillGetsItsLine)
               "\"EmphasisCode\": 2}, "
               "\"VbrHeader\": {\"Found\": false, \"Signature\": \"00000000\", \"FrameCount\": 0, \"ByteCount\": 0, "
               "\"Quality\": 0, \"EncoderText\": \"0000000000000000\"}}\n");
+}
+#endif
+
+#ifndef _WIN32  // a FIFO, and rights that refuse reading
+// Status 1 when a FILE is missing, is no regular file or can't be read, with a message naming it;
+// every FILE is shown all the same. A short or audio-less file was read: nothing went wrong.
+TEST_F(ProbeCommand, TheStatusSaysWhetherEveryFileCouldBeRead)
+{
+    const std::string song = dir / "song.mp3";
+    test::WriteFile(song, frames);
+    test::WriteFile(dir / "short.txt", "a text file");
+    test::WriteFile(dir / "long.txt", std::string(4096, 'x'));
+    ASSERT_EQ(::mkfifo((dir / "fifo.mp3").c_str(), 0644), 0);
+    test::WriteFile(dir / "locked.mp3", frames);
+    ::chmod((dir / "locked.mp3").c_str(), 0);
+    const bool rightsHold = ::geteuid() != 0;  // root reads it all the same
+    const struct {
+        std::string File;
+        int Status;
+        std::string Err;
+    } cases[] = {
+        {song, 0, ""},
+        {dir / "short.txt", 0, ""},
+        {dir / "long.txt", 0, ""},
+        {dir / "missing.mp3", 1, "sonikor-cli: " + dir / "missing.mp3" + ": no such file\n"},
+        {dir.Path(), 1, "sonikor-cli: " + dir.Path() + ": is a folder, not a file\n"},
+        {dir / "fifo.mp3", 1, "sonikor-cli: " + dir / "fifo.mp3" + ": is not a regular file\n"},
+        {dir / "locked.mp3", rightsHold ? 1 : 0, rightsHold ? "sonikor-cli: " + dir / "locked.mp3" + ": can't be read\n" : ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        for (const bool json : {false, true}) {
+            const ProbeRun run = json ? Probe({"--json", c.File}) : Probe({c.File});
+            EXPECT_EQ(run.Status, c.Status);
+            EXPECT_EQ(run.Err, c.Err);
+            // Shown all the same: its JSON line, or its report under its path.
+            EXPECT_EQ(run.Out.rfind(json ? "{\"Path\": \"" + c.File + "\"" : c.File + "\n", 0), 0u) << run.Out;
+            EXPECT_EQ(Lines(run.Out).size(), json ? 1u : 8u) << run.Out;
+        }
+    }
+    // One missing among readable files: all are shown, and the status tells.
+    const ProbeRun mixed = Probe({"--json", song, dir / "missing.mp3", dir / "short.txt"});
+    EXPECT_EQ(mixed.Status, 1);
+    EXPECT_EQ(Lines(mixed.Out).size(), 3u);
+    EXPECT_EQ(mixed.Err, "sonikor-cli: " + dir / "missing.mp3" + ": no such file\n");
 }
 #endif
 

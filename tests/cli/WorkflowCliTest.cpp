@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -232,6 +235,16 @@ TEST_F(Companion, PreconditionMessagesGoToStandardErrorWithStatus2)
          "sonikor-cli: the target folder " + temp / "missing" + " doesn't exist (--target, or Katalog in " + ini + ")\n"},
         {"rename", "TenSam=0\n", {"--dry-run"},
          "sonikor-cli: no target folder: give one with --target DIR, or use --in-place\n"},
+        // A file given as the target is no folder that is missing.
+        {"rename", "", {"--target", Music("1.mp3")},
+         "sonikor-cli: the target " + Music("1.mp3") + " is not a folder (--target, or Katalog in " + ini + ")\n"},
+        // Two places at once: neither wins quietly, in either order.
+        {"rename", "", {"--in-place", "--target", temp / "music"},
+         "sonikor-cli: --in-place and --target exclude each other: give one of them\n"},
+        {"suggest", "", {"--target", temp / "music", "--in-place"},
+         "sonikor-cli: --in-place and --target exclude each other: give one of them\n"},
+        {"rename", "", {"--summary"},
+         "sonikor-cli: --summary goes with --json: the text output ends with its summary on standard error\n"},
         // An empty artist default with no artist in the tag: the first row has no suggestion, and
         // the message says which file (the companion made the suggestions itself).
         {"rename", "Artysta=\n", {"--key", "%1"},
@@ -364,6 +377,44 @@ TEST_F(Companion, EveryNumberOfJobsPrintsTheSameBytes)
     EXPECT_EQ(dryRun.Status, 0) << dryRun.Err;
 }
 
+// One line on standard error counts what the run did; --quiet drops it, --summary adds it to the
+// JSON as its last object.
+TEST_F(Companion, RenameAndUndoEndWithTheirSummary)
+{
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "Same", "1"));
+    WriteFile(Music("2.mp3"), TaggedMp3("A", "Same", "2"));
+    WriteFile(Music("3.mp3"), TaggedMp3("B", "Moves", "3"));
+    WriteFile(Music("C - Named.mp3"), TaggedMp3("C", "Named", "4"));
+    const std::vector<std::string> paths = {Music("1.mp3"), Music("2.mp3"), Music("3.mp3"), Music("C - Named.mp3")};
+    const auto with = [&](std::vector<std::string> options) {
+        options.insert(options.end(), paths.begin(), paths.end());
+        return options;
+    };
+
+    const Result dry = Run("rename", with({"-n"}));
+    EXPECT_EQ(dry.Status, 1);
+    EXPECT_EQ(dry.Err, "sonikor-cli: 2 would be renamed, 1 unchanged, 1 would stay: target exists 1\n");
+    const Result quiet = Run("rename", with({"-n", "--quiet"}));
+    EXPECT_EQ(quiet.Err, "");
+    EXPECT_EQ(quiet.Out, dry.Out);
+    const Result json = Run("rename", with({"-n", "--json", "--summary"}));
+    ASSERT_EQ(json.Out.size(), dry.Out.size() + 1);
+    EXPECT_EQ(json.Out.back(), "{\"Summary\": {\"Moved\": 2, \"Unchanged\": 1, \"Stayed\": 1, \"Reasons\": "
+                               "[{\"Reason\": \"target exists\", \"Code\": \"target-exists\", \"Count\": 1}]}}");
+    EXPECT_EQ(json.Err, dry.Err);
+    EXPECT_EQ(Run("rename", with({"-n", "--json"})).Out.size(), dry.Out.size()) << "no summary object unasked";
+
+    const Result real = Run("rename", with({}));
+    EXPECT_EQ(real.Status, 1);
+    EXPECT_EQ(real.Err, "sonikor-cli: 2 renamed, 1 unchanged, 1 stayed: target exists 1\n");
+
+    const Result undone = RunCli(temp, {"undo"});
+    EXPECT_EQ(undone.Status, 0) << undone.Err;
+    EXPECT_EQ(undone.Err, "sonikor-cli: 2 moved back\n");
+    EXPECT_EQ(RunCli(temp, {"undo", "-n", "-q"}).Err, "sonikor-cli: no run to undo in " + temp / "state/sonikor/runs" +
+                                                         ": 'sonikor-cli runs' lists them\n");
+}
+
 TEST_F(Companion, UsageErrorsGiveStatus2)
 {
     for (const std::vector<std::string>& args :
@@ -375,6 +426,83 @@ TEST_F(Companion, UsageErrorsGiveStatus2)
         EXPECT_EQ(result.Status, 2) << args.back();
         EXPECT_FALSE(result.Err.empty());
     }
+    // In the place of a command, a word with a dash is an option the program doesn't know.
+    const Result option = RunCli(temp, {"--frob"});
+    EXPECT_EQ(option.Status, 2);
+    EXPECT_EQ(option.Err.rfind("sonikor-cli: unknown option '--frob'\n\nUsage: sonikor-cli COMMAND", 0), 0u) << option.Err;
+    const Result command = RunCli(temp, {"frob"});
+    EXPECT_EQ(command.Status, 2);
+    EXPECT_EQ(command.Err.rfind("sonikor-cli: unknown command 'frob'\n", 0), 0u) << command.Err;
+}
+
+// The environment of the companions started while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : variable(name)
+    {
+        if (const char* before = std::getenv(name)) {
+            saved = before;
+        }
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable()
+    {
+        if (saved) {
+            ::setenv(variable, saved->c_str(), 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* variable;
+    std::optional<std::string> saved;
+};
+
+// LANG=pl_PL.UTF-8, as a Polish user has it: the messages, the summary and the reasons in Polish
+// (the reasons in the window's words), from the catalogue of the build; the JSON as in English.
+TEST_F(Companion, APolishLocaleGivesPolishMessages)
+{
+#ifndef SONIKOR_CATALOGUE
+    GTEST_SKIP() << "built without gettext: English only";
+#endif
+    const locale_t installed = ::newlocale(LC_MESSAGES_MASK, "pl_PL.UTF-8", static_cast<locale_t>(nullptr));
+    if (!installed) {
+        GTEST_SKIP() << "the locale pl_PL.UTF-8 is not installed (tools/setup.sh makes it)";
+    }
+    ::freelocale(installed);
+    WriteFile(Music("1.mp3"), TaggedMp3("A", "Same", "1"));
+    WriteFile(Music("2.mp3"), TaggedMp3("A", "Same", "2"));
+    WriteFile(Music("3.mp3"), TaggedMp3("B", "Moves", "3"));
+    const std::vector<std::string> args = {"-n", Music("1.mp3"), Music("2.mp3"), Music("3.mp3"), Music("nosuch.mp3")};
+    const Result english = Run("rename", args);
+    std::vector<std::string> json = args;
+    json.insert(json.begin(), "--json");
+    const Result englishJson = Run("rename", json);
+
+    const ScopedVariable lang("LANG", "pl_PL.UTF-8");
+    const ScopedVariable all("LC_ALL", nullptr);
+    const ScopedVariable messages("LC_MESSAGES", nullptr);
+    const ScopedVariable language("LANGUAGE", nullptr);
+    const Result polish = Run("rename", args);
+    EXPECT_EQ(polish.Status, english.Status);
+    EXPECT_EQ(polish.Err, "sonikor-cli: " + Music("nosuch.mp3") + ": nie ma takiego pliku ani katalogu\n"
+                          "sonikor-cli: 2 pliki dostałyby nowe nazwy, 1 plik zostałby: plik o nowej nazwie już istnieje (1)\n");
+    ASSERT_EQ(polish.Out.size(), 3u);
+    EXPECT_EQ(polish.Out[2], Music("1.mp3") + " -> " + Music("A - Same.mp3") +
+                                 " (nazwa nie została zmieniona: plik o nowej nazwie już istnieje)");
+    EXPECT_EQ(polish.Out[0], english.Out[0]);
+    EXPECT_EQ(Run("rename", json).Out, englishJson.Out) << "JSON is the same in every language";
+    EXPECT_EQ(RunCli(temp, {"--frob"}).Err.rfind("sonikor-cli: nieznana opcja '--frob'\n", 0), 0u);
+    // English where the catalogue has no language of the locale's.
+    const ScopedVariable plain("LANG", "C.UTF-8");
+    EXPECT_EQ(Run("rename", args).Err, english.Err);
 }
 
 }  // namespace

@@ -4,3 +4,10 @@ add_sonikor_test(test_cli_workflow
   LIBS sonikor_core)
 target_compile_definitions(test_cli_workflow PRIVATE SONIKOR_CLI="$<TARGET_FILE:sonikor-cli>")
 add_dependencies(test_cli_workflow sonikor-cli)
+if(SONIKOR_GETTEXT)
+  target_compile_definitions(test_cli_workflow PRIVATE SONIKOR_CATALOGUE="${SONIKOR_BUILD_LOCALEDIR}")
+endif()
+
+# The companion in a pipeline into `head -1`.
+add_test(NAME cli.pipes COMMAND ${SONIKOR_OWN_HOME} bash ${CMAKE_CURRENT_LIST_DIR}/pipes.sh $<TARGET_FILE:sonikor-cli>
+  ${PROJECT_SOURCE_DIR}/tests/audio/data/cbr128-v23-latin1.mp3)

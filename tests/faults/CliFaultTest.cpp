@@ -208,6 +208,48 @@ TEST(TargetNames, OntoAFatImageTheRefusedNameIsReportedAndPortableNamesMoveTheFi
     EXPECT_EQ(faults::Listing(tree.Path()), faults::AfterMoves(before, {{"music/a.mp3", "fat/Band - What_ Why_.mp3"}}));
 }
 
+// Onto a FAT stick mounted through fusefat, whose driver takes ASCII names only: a Polish name is
+// refused, and with --portable-names its letters lose their diacritics, as the dry run foretells,
+// and the file moves whole.
+TEST(TargetNames, OntoAnAsciiOnlyFatImagePortableNamesSpellTheLettersInAscii)
+{
+    test::TempDir work;
+    test::TempDir images;
+    test::TempDir tree;
+    fs::create_directories(tree / "fat");
+    std::string why;
+    const auto mount = faults::MountFatImage(images / "fat.img", tree / "fat", why, true);
+    if (!mount) {
+        GTEST_SKIP() << why;
+    }
+    const std::string song = tree / "music/Zażółć gęślą jaźń.mp3";  // no tag: the name is its suggestion
+    test::WriteFile(song, test::Mp3Bytes({}));
+    const std::string digest = faults::FileDigest(song);
+    test::WriteFile(work / "Sonikor.ini", "[Opcje]\nTenSam=0\nKatalog=" + tree / "fat" + "\n");
+    const std::vector<std::string> rename = {"rename", "--settings", work / "Sonikor.ini", song};
+    const std::vector<Entry> before = faults::Listing(tree.Path());
+
+    const Output refused = RunCli(work.Path(), rename);
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, song + " -> " + tree / "fat/Zażółć gęślą jaźń.mp3" +
+                               " (stays: not allowed on fuse.fusefat: 'ż' (it takes ASCII characters only))\n");
+    EXPECT_EQ(faults::Listing(tree.Path()), before);
+
+    std::vector<std::string> portable = rename;
+    portable.insert(portable.begin() + 1, "--portable-names");
+    std::vector<std::string> dryRun = portable;
+    dryRun.insert(dryRun.begin() + 1, "--dry-run");
+    const Output foretold = RunCli(work.Path(), dryRun);
+    EXPECT_EQ(foretold.Status, 0) << foretold.Err;
+    EXPECT_EQ(foretold.Out, song + " -> " + tree / "fat/Zazolc gesla jazn.mp3\n");
+    EXPECT_EQ(faults::Listing(tree.Path()), before);
+    const Output moved = RunCli(work.Path(), portable);
+    EXPECT_EQ(moved.Status, 0) << moved.Err;
+    EXPECT_EQ(moved.Out, foretold.Out);
+    EXPECT_FALSE(fs::exists(song));
+    EXPECT_EQ(faults::FileDigest(tree / "fat/Zazolc gesla jazn.mp3"), digest) << "the file moved whole";
+}
+
 // A folder on a file system other than the temporary folder's: a tmpfs of its own where it can
 // be mounted, else one under /dev/shm.
 struct OtherFileSystem {
@@ -542,6 +584,69 @@ TEST(CliFaults, LostOutputStopsTheRunAndIsReported)
         }
         EXPECT_EQ(faults::Listing(music.Path()), faults::AfterMoves(before, moves));
     }
+}
+
+// A reader gone (as after `| head -1`) ends what puts nothing at stake quietly, killed by SIGPIPE
+// as a filter is (a shell's status 141), even when the parent ignores SIGPIPE (the program then
+// sees a failed write); a real rename still stops before its next move, says so, and its journal
+// takes back what moved.
+TEST(CliFaults, AReaderThatGoesAwayEndsAFilterQuietly)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;  // the paths follow
+        bool Settings;
+    } cases[] = {
+        {"suggest", {"suggest"}, true},
+        {"probe", {"probe"}, false},
+        {"a dry run", {"rename", "-n"}, true},
+        {"an undo's dry run", {"undo", "-n"}, false},
+        {"runs", {"runs"}, false},
+    };
+    for (const bool parentIgnores : {false, true}) {
+        struct sigaction ignore {};
+        ignore.sa_handler = parentIgnores ? SIG_IGN : SIG_DFL;
+        struct sigaction saved {};
+        ::sigaction(SIGPIPE, &ignore, &saved);  // the child inherits it
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (parentIgnores ? ", SIGPIPE ignored" : ""));
+            Companion companion;
+            std::vector<std::string> args = c.Args;
+            test::WriteFile(companion.music / "a.mp3", test::TaggedMp3("Band", "Song"));
+            if (c.Args[0] == "undo" || c.Args[0] == "runs") {
+                ASSERT_EQ(companion.Run({"rename", "-q", companion.music.Path()}).Status, 0);  // a run to list and undo
+            } else {
+                args.push_back(companion.music / "a.mp3");
+            }
+            const std::vector<Entry> before = faults::Listing(companion.music.Path());
+            if (c.Settings) {
+                args.insert(args.begin() + 1, {"--settings", companion.Ini()});
+            }
+            const pid_t pid = Start(companion.work.Path(), args, StandardOutput::BrokenPipe);
+            ASSERT_GT(pid, 0);
+            const int status = Wait(pid);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+            EXPECT_EQ(test::ReadFile(companion.work / "err"), "");
+            EXPECT_EQ(faults::Listing(companion.music.Path()), before);
+        }
+        ::sigaction(SIGPIPE, &saved, nullptr);
+    }
+
+    // The real rename: it stops, says so and why, and ends with the summary of what it did.
+    Companion companion;
+    for (const char* name : {"1", "2", "3"}) {
+        test::WriteFile(companion.music / (std::string(name) + ".mp3"), test::TaggedMp3("Band", name));
+    }
+    const std::vector<Entry> before = faults::Listing(companion.music.Path());
+    const Output renamed = companion.Run({"rename", companion.music / "1.mp3", companion.music / "2.mp3",
+                                          companion.music / "3.mp3"}, StandardOutput::BrokenPipe);
+    EXPECT_EQ(renamed.Status, 1);
+    EXPECT_EQ(renamed.Err, "sonikor-cli: standard output can't be written: the run stopped before the next move\n"
+                           "sonikor-cli: 1 renamed\n");
+    EXPECT_EQ(faults::Listing(companion.music.Path()), faults::AfterMoves(before, {{"3.mp3", "Band - 3.mp3"}}));
+    const Output undone = companion.RunPlain({"undo"});
+    EXPECT_EQ(undone.Status, 0) << undone.Err;
+    EXPECT_EQ(faults::Listing(companion.music.Path()), before) << "the journal took back what moved";
 }
 
 TEST(CliFaults, ControlCharactersNeverReachANameOrTheTerminal)

@@ -319,13 +319,13 @@ RunOutput RunAs(unsigned uid, unsigned gid, const std::vector<std::string>& argv
 }
 
 std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::string& mountPoint,
-                                           std::string& why)
+                                           std::string& why, bool fuseOnly)
 {
     if (RunQuietly({"truncate", "-s", "16M", image}) != 0 || RunQuietly({"mkfs.vfat", image}) != 0) {
         why = "can't make a FAT image (mkfs.vfat of dosfstools missing?)";
         return nullptr;
     }
-    if (::geteuid() == 0 && RunQuietly({"mount", "-t", "vfat", "-o", "loop", image, mountPoint}) == 0) {
+    if (!fuseOnly && ::geteuid() == 0 && RunQuietly({"mount", "-t", "vfat", "-o", "loop", image, mountPoint}) == 0) {
         return std::make_unique<ScopedMount>(mountPoint, false);
     }
     // use_ino: one file seen under two spellings of its name must show one inode number.
@@ -337,7 +337,8 @@ std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::
             return std::make_unique<ScopedMount>(mountPoint, true);
         }
     }
-    why = "can't mount a FAT image: no loop mount with FAT in the kernel, and no FUSE (fusefat)";
+    why = fuseOnly ? "can't mount a FAT image through FUSE (fusefat)"
+                   : "can't mount a FAT image: no loop mount with FAT in the kernel, and no FUSE (fusefat)";
     return nullptr;
 }
 

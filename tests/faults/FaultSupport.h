@@ -67,9 +67,10 @@ std::unique_ptr<ScopedMount> MountTmpfs(const std::string& mountPoint, std::uint
 std::unique_ptr<ScopedMount> MountReadOnlyBind(const std::string& source, const std::string& mountPoint,
                                                std::string& why);
 // A new FAT image (at image, of the given size) mounted at mountPoint: through a loop device
-// where the kernel has FAT, else through FUSE.
+// where the kernel has FAT, else through FUSE (fusefat, whose driver takes ASCII names only);
+// through FUSE alone when fuseOnly.
 std::unique_ptr<ScopedMount> MountFatImage(const std::string& image, const std::string& mountPoint,
-                                           std::string& why);
+                                           std::string& why, bool fuseOnly = false);
 
 // The folder source seen (read and write) at mountPoint too: one file system, two mounts.
 std::unique_ptr<ScopedMount> MountBind(const std::string& source, const std::string& mountPoint, std::string& why);

@@ -38,7 +38,7 @@ chmod 0755 "$work"
 for file in bin/sonikor bin/sonikor-cli \
   share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$app_id.svg \
-  share/bash-completion/completions/sonikor-cli; do
+  share/bash-completion/completions/sonikor-cli share/locale/pl/LC_MESSAGES/sonikor-cli.mo; do
   [[ -f $tree/$file ]] || fail "$file is not installed"
 done
 # A package compresses the manual pages.
@@ -96,6 +96,12 @@ mp3 "$music/track01.mp3" "Poranek" "Kapela Wiatr"
 chmod -R a+rX "$music"
 suggestion=$("$cli" suggest "$music" 2>&1)
 [[ $suggestion == "track01 -> Kapela Wiatr - Poranek" ]] || fail "suggest from the installed tree: $suggestion"
+# Its messages in Polish from the installed catalogue, where the locale is there.
+if locale -a 2>/dev/null | grep -qix 'pl_PL\.utf-\?8'; then
+  message=$(LANG=pl_PL.UTF-8 LC_ALL='' LC_MESSAGES='' LANGUAGE='' "$cli" suggest "$music/nosuch.mp3" 2>&1 >/dev/null)
+  [[ $message == "sonikor-cli: $music/nosuch.mp3: nie ma takiego pliku ani katalogu" ]] ||
+    fail "the installed companion in Polish: $message"
+fi
 
 # --- the window, as an ordinary user
 mkdir -p "$work/plugins/generic"

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "platform/Mask.h"
 #include "platform/NameRules.h"
 #include "workflow/AddingFiles.h"
+#include "workflow/AsciiSpelling.h"
 #include "workflow/TargetNames.h"
 
 namespace sonikor {
@@ -48,6 +50,58 @@ TEST(PortableNames, EachRuleAndNothingElse)
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(PortableName(c.Suggestion), c.Portable);
     }
+}
+
+// Onto a target that takes ASCII only, by the table of ours, whatever the locale.
+TEST(PortableNames, OntoAnAsciiOnlyTargetEachCharacterIsSpeltInAscii)
+{
+    struct Case {
+        const char* Name;
+        std::string Suggestion;
+        std::string Portable;
+    };
+    const Case cases[] = {
+        {"Polish letters lose their diacritics", "Zażółć gęślą jaźń", "Zazolc gesla jazn"},
+        {"capitals too", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ", "ZAZOLC GESLA JAZN"},
+        {"letters of other languages", "Dvořák, Đorđe, Ærøskøbing, Þór, Œuvre", "Dvorak, Dorde, AEroskobing, Thor, OEuvre"},
+        {"the sharp s is two letters", "Straße ẞ", "Strasse SS"},
+        {"Vietnamese stacks of marks", "Việt Nam", "Viet Nam"},
+        {"a name written decomposed keeps its letters", "Zo\xCC\x81lw", "Zolw"},
+        {"typographic marks as their ASCII ones", "Don’t – Stop…", "Don't - Stop..."},
+        {"a character without a spelling becomes \"_\"", "Ω € 日本", "_ _ __"},
+        {"a byte that is not UTF-8 too", "a\xFF" "b", "a_b"},
+        {"then the rules of FAT: a folder part loses its final dots", "Stop…/x", "Stop/x"},
+        {"ASCII stays as it is", "AC-DC (Live) 1979", "AC-DC (Live) 1979"},
+        {"a name of marks only is no empty name", "\xCC\x81", "_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string portable = PortableName(c.Suggestion, true);
+        EXPECT_EQ(portable, c.Portable);
+        EXPECT_TRUE(platform::IsAscii(portable)) << portable;
+        EXPECT_EQ(PortableName(portable, true), portable) << "a portable name stays as it is";
+    }
+    // Elsewhere the letters stay.
+    EXPECT_EQ(PortableName("Zażółć gęślą jaźń", false), "Zażółć gęślą jaźń");
+}
+
+// The table is searched by halves, and each spelling must itself be a name FAT takes.
+TEST(PortableNames, TheSpellingTableIsSortedAndSpellsInPrintableAscii)
+{
+    for (std::size_t i = 0; i < AsciiSpellingCount; ++i) {
+        const TAsciiSpelling& entry = AsciiSpellings[i];
+        SCOPED_TRACE(static_cast<unsigned>(entry.Code));
+        if (i > 0) {
+            EXPECT_LT(AsciiSpellings[i - 1].Code, entry.Code);
+        }
+        EXPECT_GE(entry.Code, 0x80u);
+        for (const char c : std::string_view(entry.Spelling)) {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F && !platform::IsRefusedOnWindows(c)) << int{c};
+        }
+        EXPECT_EQ(AsciiSpelling(entry.Code), std::string_view(entry.Spelling));
+    }
+    EXPECT_EQ(AsciiSpelling(U'ł'), "l");
+    EXPECT_EQ(AsciiSpelling(U'€'), std::nullopt);
 }
 
 TEST(PortableNames, ALongNameIsCutOnAWholeCharacterAndKeepsRoomForItsEnding)
