@@ -29,7 +29,7 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
         overrides.Recursive = recursive == "recursive";
     }
     if (line.Has("all-versions") && line.Has("only-v23")) {
-        err << Message("--all-versions and --only-v23 can't be given together") << "\n";
+        err << Message(Tr("--all-versions and --only-v23 can't be given together")) << "\n";
         return false;
     }
     if (line.Has("all-versions") || line.Has("only-v23")) {

@@ -154,7 +154,7 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return StatusRefused;
     }
     if (!history.Problem().empty()) {
-        err << Message(history.Problem() + ": nothing is undone") << "\n";
+        err << Message(Fill(Tr("{1}: nothing is undone"), history.Problem())) << "\n";
         return StatusRefused;
     }
     TRunRecord run;
@@ -221,7 +221,7 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const bool json = line->Has("json");
     const TRunHistory history;
     if (!history.Problem().empty()) {
-        err << Message(history.Problem() + ": its runs are not read") << "\n";
+        err << Message(Fill(Tr("{1}: its runs are not read"), history.Problem())) << "\n";
         return StatusRefused;
     }
     TLineOutput lines(out, false);

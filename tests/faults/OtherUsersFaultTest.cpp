@@ -195,7 +195,7 @@ TEST(OtherUsers, RootWithAUsersStateFolderNeitherCarriesOutTheirJournalNorWrites
     const RunOutput listed = s.Companion(false, {"runs"}, state);
     EXPECT_EQ(listed.Status, 2);
     EXPECT_EQ(listed.Err, "sonikor-cli: " + refusal + ": its runs are not read\n");
-    const RunOutput renamed = s.Companion(false, {"rename", s.temp / "r/a.mp3"}, state);
+    const RunOutput renamed = s.Companion(false, {"rename", "-q", s.temp / "r/a.mp3"}, state);
     EXPECT_EQ(renamed.Status, 0) << renamed.Err;
     EXPECT_EQ(renamed.Err, "sonikor-cli: warning: " + refusal + ": this run can't be undone\n");
     EXPECT_TRUE(test::Exists(s.temp / "r/Band - Root.mp3"));
@@ -204,7 +204,7 @@ TEST(OtherUsers, RootWithAUsersStateFolderNeitherCarriesOutTheirJournalNorWrites
     // Where the user has no journal folder yet, root makes none among the user's folders.
     fs::remove_all(s.temp / "home/.local/state/sonikor");
     test::WriteFile(s.temp / "r/b.mp3", test::TaggedMp3("Band", "Root too"));
-    const RunOutput again = s.Companion(false, {"rename", s.temp / "r/b.mp3"}, state);
+    const RunOutput again = s.Companion(false, {"rename", "-q", s.temp / "r/b.mp3"}, state);
     EXPECT_EQ(again.Err, "sonikor-cli: warning: the journal folder " + runs + " can't be used: " + state +
                              " is owned by another user: this run can't be undone\n");
     EXPECT_TRUE(fs::is_empty(state));
@@ -229,7 +229,7 @@ TEST(OtherUsers, AJournalFolderRootMadeInAUsersHomeIsSaidToBeAnotherUsers)
 
     const std::string refusal =
         "the journal folder " + runs + " can't be used: " + state + "/sonikor is owned by another user";
-    const RunOutput renamed = s.Companion(true, {"rename", s.temp / "home/m/a.mp3"}, state);
+    const RunOutput renamed = s.Companion(true, {"rename", "-q", s.temp / "home/m/a.mp3"}, state);
     EXPECT_EQ(renamed.Status, 0) << renamed.Err;
     EXPECT_EQ(renamed.Err, "sonikor-cli: warning: " + refusal + ": this run can't be undone\n");
     const RunOutput listed = s.Companion(true, {"runs"}, state);
