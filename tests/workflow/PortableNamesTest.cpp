@@ -22,13 +22,15 @@ std::string Repeat(std::string_view piece, int times)
     return text;
 }
 
+// A suggestion and the portable name it gets.
+struct Case {
+    const char* Name;
+    std::string Suggestion;
+    std::string Portable;
+};
+
 TEST(PortableNames, EachRuleAndNothingElse)
 {
-    struct Case {
-        const char* Name;
-        std::string Suggestion;
-        std::string Portable;
-    };
     const Case cases[] = {
         {"an ordinary name stays", "Band - Song", "Band - Song"},
         {"Polish letters and DEL stay", "Zażółć\x7f", "Zażółć\x7f"},
@@ -55,11 +57,6 @@ TEST(PortableNames, EachRuleAndNothingElse)
 // Onto a target that takes ASCII only, by the table of ours, whatever the locale.
 TEST(PortableNames, OntoAnAsciiOnlyTargetEachCharacterIsSpeltInAscii)
 {
-    struct Case {
-        const char* Name;
-        std::string Suggestion;
-        std::string Portable;
-    };
     const Case cases[] = {
         {"Polish letters lose their diacritics", "Zażółć gęślą jaźń", "Zazolc gesla jazn"},
         {"capitals too", "ZAŻÓŁĆ GĘŚLĄ JAŹŃ", "ZAZOLC GESLA JAZN"},
