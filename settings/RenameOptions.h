@@ -23,7 +23,8 @@ struct TRenameOptions {
     // dialog doesn't show it.
     bool WszystkieWersje = true;
     // The code page of 8-bit tag text (874, 1250, ...; platform::AnsiToSystemText); 0: the
-    // locale's. Only the companion's --codepage sets it; the settings file has no key for it.
+    // locale's. Read from the settings file like WszystkieWersje, never written to it; the
+    // companion's --codepage overrides it.
     unsigned StronaKodowa = 0;
 
     bool operator==(const TRenameOptions&) const = default;

@@ -33,7 +33,7 @@ struct OptionKey {
     Saved Written = Saved::Always;
 };
 
-constexpr std::array<OptionKey, 11> OptionKeys = {{
+constexpr std::array<OptionKey, 12> OptionKeys = {{
     {"Klucz", &TRenameOptions::Klucz},
     {"Katalog", &TRenameOptions::Katalog},
     {"Artysta", &TRenameOptions::Artysta},
@@ -45,6 +45,7 @@ constexpr std::array<OptionKey, 11> OptionKeys = {{
     {"Podkatalogi", &TRenameOptions::Podkatalogi},
     {"TenSam", &TRenameOptions::TenSam},
     {"WszystkieWersje", &TRenameOptions::WszystkieWersje, Saved::Never},
+    {"StronaKodowa", &TRenameOptions::StronaKodowa, Saved::Never},
 }};
 
 // A key's value as read, or the default when the file lacks it or holds no value of its kind.

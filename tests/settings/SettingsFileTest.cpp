@@ -187,6 +187,13 @@ TEST_F(SettingsFileTest, LoadsEachOptionWithItsRules)
         {"WszystkieWersje=0x10", Defaults},
         {"WszystkieWersje=", Defaults},
         {"WszystkieWersje=nie", Defaults},
+        // A code page as --codepage takes one; one the conversion doesn't know is the locale's.
+        {"StronaKodowa=1250", With([](TRenameOptions& o) { o.StronaKodowa = 1250; })},
+        {"stronakodowa = windows-1251", With([](TRenameOptions& o) { o.StronaKodowa = 1251; })},
+        {"StronaKodowa=cp874", With([](TRenameOptions& o) { o.StronaKodowa = 874; })},
+        {"StronaKodowa=1200", Defaults},
+        {"StronaKodowa=latin2", Defaults},
+        {"StronaKodowa=", Defaults},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -227,24 +234,28 @@ TEST_F(SettingsFileTest, SaveKeepsUnknownKeysAndTheOtherSection)
               "[GlowneOkno]\nX1=5\n");
 }
 
-TEST_F(SettingsFileTest, SaveNeverWritesWszystkieWersjeAndLeavesItsLine)
+TEST_F(SettingsFileTest, SaveNeverWritesTheKeysTheDialogDoesntShowAndLeavesTheirLines)
 {
-    TRenameOptions off;
-    off.WszystkieWersje = false;
-    SaveOptions(path, off);
+    TRenameOptions changed;
+    changed.WszystkieWersje = false;
+    changed.StronaKodowa = 1250;
+    SaveOptions(path, changed);
     EXPECT_EQ(test::ReadFile(path), DefaultOptionsFile);
 
-    const std::string written = "[Opcje]\nWszystkieWersje=0\nKlucz=%2\n";
+    const std::string written = "[Opcje]\nWszystkieWersje=0\nStronaKodowa=cp1250\nKlucz=%2\n";
     for (const bool value : {false, true}) {
         SCOPED_TRACE(value);
         test::WriteFile(path, written);
         TRenameOptions options;
         options.WszystkieWersje = value;
+        options.StronaKodowa = value ? 1252 : 0;
         SaveOptions(path, options);
-        EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nWszystkieWersje=0\nKlucz=%1 - %2\n", 0), 0u);
+        EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nWszystkieWersje=0\nStronaKodowa=cp1250\nKlucz=%1 - %2\n", 0),
+                  0u);
         TRenameOptions loaded;
         LoadOptions(path, loaded);
         EXPECT_FALSE(loaded.WszystkieWersje);
+        EXPECT_EQ(loaded.StronaKodowa, 1250u);
     }
 }
 
