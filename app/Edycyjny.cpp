@@ -46,8 +46,6 @@ TEdycyjna::TEdycyjna(TFileList& list_, QWidget* mainWindow)
     L2->setBuddy(Nowa);
     for (QLineEdit* edit : {Stara, Nowa})
         NameForAccessibility(*edit);
-    for (QPushButton* button : {OK, Anuluj})
-        button->setAutoDefault(false);
     for (QLabel* label : {L1, L2})
         GrowToFit(*label);
     setTabOrder(Stara, Nowa);
@@ -56,6 +54,15 @@ TEdycyjna::TEdycyjna(TFileList& list_, QWidget* mainWindow)
 
     connect(OK, &QPushButton::clicked, this, &TEdycyjna::OKClick);
     connect(Anuluj, &QPushButton::clicked, this, &TEdycyjna::AnulujClick);
+    SetKeyButtons(*OK, *Anuluj);
+}
+
+void TEdycyjna::showEvent(QShowEvent* event)
+{
+    // The user came to type the new name: over the old one, as it stands selected.
+    Nowa->setFocus(Qt::OtherFocusReason);
+    Nowa->selectAll();
+    TFixedDialog::showEvent(event);
 }
 
 void TEdycyjna::ShowSuggestion(const std::string& name)

@@ -32,6 +32,9 @@ public:
     void OKClick();
     void AnulujClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TFileList& list;
     TExactText nowa;

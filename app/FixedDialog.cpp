@@ -1,6 +1,7 @@
 #include "app/FixedDialog.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "app/FormTools.h"
 
@@ -18,6 +19,12 @@ TFixedDialog::TFixedDialog(const QString& caption, QSize clientSize, QWidget* ma
 void TFixedDialog::CloseDialog()
 {
     done(QDialog::Rejected);
+}
+
+void TFixedDialog::SetKeyButtons(QPushButton& enter, QPushButton& escape)
+{
+    enter.setDefault(true);
+    escapeButton = &escape;
 }
 
 void TFixedDialog::SetScreenPosition(QPoint position)
@@ -52,15 +59,16 @@ void TFixedDialog::changeEvent(QEvent* event)
 
 void TFixedDialog::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    // Escape presses the button, so that it does what a click does (Anuluj reloads the options);
+    // QDialog's own Escape only rejects, as a close by the window manager does. Enter is QDialog's:
+    // the focused button, else the default one.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escapeButton) {
         event->accept();
+        if (escapeButton->isEnabled())
+            escapeButton->click();
         return;
-    default:
-        QDialog::keyPressEvent(event);
     }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace sonikor

@@ -5,14 +5,17 @@
 
 #include <optional>
 
+class QPushButton;
+
 #include "app/Placement.h"
 
 namespace sonikor {
 
 // What the three dialogs share: a fixed client size, no buttons in the title bar, the forms'
 // font, placement over the centre of the main window at every showing (unless the dialog has a
-// designed screen position of its own), and no key that presses a button for the user (neither
-// Enter nor Escape closes the dialog). Every place is that of the window with its frame.
+// designed screen position of its own), and the keys of a dialog: Enter presses the focused button,
+// or the dialog's OK when no button has the focus, and Escape presses the dialog's cancelling
+// button. Every place is that of the window with its frame.
 class TFixedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +23,10 @@ public:
 
     // Closes the dialog, ending its modal run; it is only hidden and keeps what it holds.
     void CloseDialog();
+
+    // The buttons that Enter and Escape press (the same one in a dialog with one button) while no
+    // button has the focus; a focused button takes Enter itself (TPictureButton).
+    void SetKeyButtons(QPushButton& enter, QPushButton& escape);
 
     // Opens at this outer top-left in screen coordinates instead of over the main window.
     void SetScreenPosition(QPoint position);
@@ -34,6 +41,7 @@ protected:
 
 private:
     std::optional<QPoint> screenPosition;
+    QPushButton* escapeButton = nullptr;
     TOuterPlacement placement{*this};
 };
 

@@ -65,9 +65,10 @@ TInformacyjna::TInformacyjna(TDesktop& desktop, QWidget* mainWindow)
 
     OK = new TPictureButton(StandardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setAutoDefault(false);
     Place(*OK, 81, 107, 96, 25);
     connect(OK, &QPushButton::clicked, this, &TInformacyjna::OKClick);
+    // Its one button closes it, by Enter and by Escape alike.
+    SetKeyButtons(*OK, *OK);
 
     for (QLabel* label : {Nazwa, Copyrightsy, static_cast<QLabel*>(Mail), static_cast<QLabel*>(Strona)})
         GrowToFit(*label);

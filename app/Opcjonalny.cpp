@@ -73,7 +73,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 {
     auto* button = new TPictureButton(StandardIcon(picture), caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     Place(*button, place.x(), place.y(), place.width(), place.height());
     return button;
 }
@@ -150,6 +149,7 @@ TOpcjonalna::TOpcjonalna(std::string iniPath_, QWidget& mainWindow, IFolderPicke
     connect(Przegladaj, &QPushButton::clicked, this, &TOpcjonalna::PrzegladajClick);
     connect(OK, &QPushButton::clicked, this, &TOpcjonalna::OKClick);
     connect(Anuluj, &QPushButton::clicked, this, &TOpcjonalna::AnulujClick);
+    SetKeyButtons(*OK, *Anuluj);
 
     LoadOptions();
 }

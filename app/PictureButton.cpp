@@ -16,7 +16,8 @@ TPictureButton::TPictureButton(const QIcon& picture, const QString& caption, QWi
     : QPushButton(picture, caption, parent)
 {
     setIconSize({PictureSize, PictureSize});
-    setAutoDefault(false);
+    // Enter presses the focused button, as Space does.
+    setAutoDefault(true);
 }
 
 int TPictureButton::ContentWidth() const

@@ -17,7 +17,9 @@ private slots:
     void DialogIsFixedAndStaraIsReadOnly();
     void ButtonsDecideWhatIsStored_data();
     void ButtonsDecideWhatIsStored();
-    void EnterAndEscapePressNeitherButton();
+    void OpensWithTheFocusInNowaAndItsTextSelected();
+    void KeysPressTheDialogsButtons_data();
+    void KeysPressTheDialogsButtons();
     void ASuggestionThatIsNotUtf8SurvivesAnUnchangedOk();
 };
 
@@ -113,23 +115,66 @@ void EdycyjnaTest::ButtonsDecideWhatIsStored()
     QCOMPARE(list.Row(2).SuggestedName, std::string());
 }
 
-void EdycyjnaTest::EnterAndEscapePressNeitherButton()
+void EdycyjnaTest::OpensWithTheFocusInNowaAndItsTextSelected()
 {
     TForms forms;
     TFileList& list = forms.Glowna->FileList();
     list.Append(TFileRow{"/m/", "r", "old", true, "/m/r.mp3", {}});
     TEdycyjna& d = *forms.Edycyjna;
-    bool stillOpen = false;
+    forms.Glowna->show();
+    // Each opening, also after the user left the focus elsewhere.
+    for (int opening = 0; opening < 2; ++opening) {
+        QString selected;
+        WhenModal closer([&](QWidget*) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Nowa));
+            selected = d.Nowa->selectedText();
+            // What the user types replaces the old name.
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nowy"));
+            d.OK->setFocus();
+            PressKey(d, Qt::Key_Return);
+        });
+        forms.Glowna->EdytujSugerowanaNazwe1Click();
+        QVERIFY(closer.Ran());
+        QCOMPARE(selected, QString::fromStdString(opening == 0 ? "old" : "Nowy"));
+        QCOMPARE(list.Row(0).SuggestedName, std::string("Nowy"));
+    }
+}
+
+void EdycyjnaTest::KeysPressTheDialogsButtons_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Enter in Nowa") << "Nowa" << int(Qt::Key_Return) << "typed";
+    QTest::newRow("Enter of the keypad") << "Nowa" << int(Qt::Key_Enter) << "typed";
+    QTest::newRow("Enter in the read-only Stara") << "Stara" << int(Qt::Key_Return) << "typed";
+    QTest::newRow("Escape") << "Nowa" << int(Qt::Key_Escape) << "old";
+    QTest::newRow("Enter on the focused Anuluj") << "Anuluj" << int(Qt::Key_Return) << "old";
+    QTest::newRow("Escape on the focused OK") << "OK" << int(Qt::Key_Escape) << "old";
+}
+
+void EdycyjnaTest::KeysPressTheDialogsButtons()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    TForms forms;
+    TFileList& list = forms.Glowna->FileList();
+    list.Append(TFileRow{"/m/", "r", "old", true, "/m/r.mp3", {}});
+    TEdycyjna& d = *forms.Edycyjna;
+    forms.Glowna->show();
+    bool stillOpen = true;
     WhenModal closer([&](QWidget*) {
         d.Nowa->setText(QStringLiteral("typed"));
-        QTest::keyClick(d.Nowa, Qt::Key_Return);
-        QTest::keyClick(d.Nowa, Qt::Key_Escape);
+        d.findChild<QWidget*>(focus)->setFocus();
+        PressKey(d, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         stillOpen = d.isVisible();
-        d.AnulujClick();
     });
     forms.Glowna->EdytujSugerowanaNazwe1Click();
-    QVERIFY(stillOpen);
-    QCOMPARE(list.Row(0).SuggestedName, std::string("old"));
+    QVERIFY(closer.Ran());
+    QVERIFY(!stillOpen);
+    QCOMPARE(Utf8(list.Row(0).SuggestedName), stored);
 }
 
 void EdycyjnaTest::ASuggestionThatIsNotUtf8SurvivesAnUnchangedOk()

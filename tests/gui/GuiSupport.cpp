@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/Placement.h"
 
@@ -129,6 +130,12 @@ QRect DrawnRect(QWidget& control, QSize canvas)
             if (qAlpha(image.pixel(x, y)) != 0)
                 drawn |= QRect(x, y, 1, 1);
     return drawn;
+}
+
+void PressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
 void ShowPlaced(TGlowna& glowna)

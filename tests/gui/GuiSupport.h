@@ -95,6 +95,10 @@ QString WindowProperty(const QWidget& window, const char* name);
 // manager gave it (or maximised).
 void ShowPlaced(TGlowna& glowna);
 
+// Presses a key on a shown top-level window as the window system hands it in: to the window's
+// focused control, through the shortcuts and the dialog's own keys.
+void PressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // The rectangle that a control's drawing covers when it is given the size canvas (then put back),
 // to see what its caption needs whatever room it has.
 QRect DrawnRect(QWidget& control, QSize canvas);

@@ -38,6 +38,7 @@ private slots:
     void ControlsHaveTheirDesignedPlaceAndText();
     void DialogIsFixedAndShowsTheIcon();
     void OkClosesTheDialog();
+    void EnterAndEscapeCloseTheDialog();
     void LinksOpenTheirAddresses();
     void LinksChangeColourUnderTheMouse();
     void AddressIsBuiltFromTheKind_data();
@@ -109,6 +110,23 @@ void InformacyjnaTest::OkClosesTheDialog()
     forms.Glowna->InformacjeClick();
     QVERIFY(closer.Ran());
     QVERIFY(!forms.Informacyjna->isVisible());
+}
+
+void InformacyjnaTest::EnterAndEscapeCloseTheDialog()
+{
+    TForms forms;
+    forms.Glowna->show();
+    QVERIFY(forms.Informacyjna->OK->isDefault());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        bool stillOpen = true;
+        WhenModal closer([&](QWidget* dialog) {
+            PressKey(*dialog, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            stillOpen = dialog->isVisible();
+        });
+        forms.Glowna->InformacjeClick();
+        QVERIFY(closer.Ran());
+        QVERIFY2(!stillOpen, qPrintable(QKeySequence(key).toString()));
+    }
 }
 
 void InformacyjnaTest::LinksOpenTheirAddresses()

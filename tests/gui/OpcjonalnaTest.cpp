@@ -43,7 +43,8 @@ private slots:
     void OkSavesAndHides();
     void FailingSaveKeepsTheDialogOpen();
     void AnulujThrowsTheEditsAway();
-    void EnterAndEscapePressNeitherButton();
+    void KeysPressTheDialogsButtons_data();
+    void KeysPressTheDialogsButtons();
     void BytesThatAreNotUtf8SurviveUnchangedFields_data();
     void BytesThatAreNotUtf8SurviveUnchangedFields();
     void ClosedByTheWindowManagerNeitherSavesNorLoads();
@@ -163,8 +164,9 @@ void OpcjonalnaTest::DialogIsFixedWithoutTitleButtons()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.Przegladaj->toolTip(), QStringLiteral("Przeglądaj"));
     QVERIFY(!dialog.Przegladaj->icon().isNull());
-    QVERIFY(!dialog.OK->autoDefault() && !dialog.OK->isDefault());
-    QVERIFY(!dialog.Anuluj->autoDefault() && !dialog.Anuluj->isDefault());
+    // Enter presses OK unless another button has the focus.
+    QVERIFY(dialog.OK->isDefault());
+    QVERIFY(!dialog.Anuluj->isDefault());
 }
 
 void OpcjonalnaTest::TabOrderFollowsTheGroups()
@@ -326,25 +328,51 @@ void OpcjonalnaTest::AnulujThrowsTheEditsAway()
     QCOMPARE(d.Options().Gatunek, std::string("Nieznany"));
 }
 
-void OpcjonalnaTest::EnterAndEscapePressNeitherButton()
+void OpcjonalnaTest::KeysPressTheDialogsButtons_data()
 {
-    TForms forms;
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("Enter in an edit box") << "Klucz" << int(Qt::Key_Return) << false << "OK";
+    QTest::newRow("Enter of the keypad") << "Klucz" << int(Qt::Key_Enter) << true << "OK";
+    QTest::newRow("Enter on a check box") << "Podkatalogi" << int(Qt::Key_Return) << false << "OK";
+    QTest::newRow("Escape") << "Klucz" << int(Qt::Key_Escape) << false << "Anuluj";
+    QTest::newRow("Enter on the focused Anuluj") << "Anuluj" << int(Qt::Key_Return) << false << "Anuluj";
+    QTest::newRow("Enter on the focused OK") << "OK" << int(Qt::Key_Return) << false << "OK";
+    QTest::newRow("Enter on the focused Przegladaj") << "Przegladaj" << int(Qt::Key_Return) << false
+                                                     << "Przegladaj";
+}
+
+void OpcjonalnaTest::KeysPressTheDialogsButtons()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, pressed);
+    TForms forms([](const std::string& ini) { WriteFile(ini, "[Opcje]\nKlucz=stored\nTenSam=0\n"); });
     TOpcjonalna& d = *forms.Opcjonalna;
+    forms.Glowna->show();
+    bool picked = false;
+    forms.Fake.Picker = [&](QFileDialog&) {
+        picked = true;
+        return QStringList();
+    };
     bool stillOpen = false;
     WhenModal closer([&](QWidget*) {
-        d.Klucz->setFocus();
         d.Klucz->setText(QStringLiteral("typed"));
-        QTest::keyClick(d.Klucz, Qt::Key_Return);
-        QTest::keyClick(d.Klucz, Qt::Key_Enter);
-        QTest::keyClick(&d, Qt::Key_Escape);
-        QTest::keyClick(d.Klucz, Qt::Key_Escape);
+        d.findChild<QWidget*>(focus)->setFocus();
+        PressKey(d, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
         stillOpen = d.isVisible();
-        d.CloseDialog();
     });
-    d.exec();
-    QVERIFY(stillOpen);
-    QCOMPARE(d.Options().Klucz, std::string("typed"));
-    QVERIFY(!Exists(forms.Ini));
+    forms.Glowna->OpcjeClick();
+    QVERIFY(closer.Ran());
+    QCOMPARE(picked, pressed == QLatin1String("Przegladaj"));
+    // OK stores the edit, Anuluj throws it away; both close the dialog.
+    QCOMPARE(stillOpen, pressed == QLatin1String("Przegladaj"));
+    const bool saved = pressed == QLatin1String("OK");
+    QCOMPARE(ReadFile(forms.Ini).find("Klucz=typed") != std::string::npos, saved);
+    QCOMPARE(d.Options().Klucz, std::string(pressed == QLatin1String("Anuluj") ? "stored" : "typed"));
 }
 
 void OpcjonalnaTest::BytesThatAreNotUtf8SurviveUnchangedFields_data()
