@@ -1,6 +1,9 @@
 #include "app/FileListModel.h"
 
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +11,7 @@
 
 #include "app/FormTools.h"
 #include "app/PolishWords.h"
+#include "app/ToolTipText.h"
 
 namespace sonikor {
 
@@ -28,6 +32,8 @@ int ToRow(std::size_t row)
 TFileListModel::TFileListModel(TFileList& list_, QObject* parent) : QAbstractTableModel(parent), list(list_)
 {
     list.SetObserver(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        toolTipWidth = ToolTipWidth(*screen);
 }
 
 TFileListModel::~TFileListModel()
@@ -93,7 +99,7 @@ bool TFileListModel::IsRowSelected(int row) const
     return row >= 0 && row < ToRow(list.Count()) && list.Row(static_cast<std::size_t>(row)).Selected;
 }
 
-QString TFileListModel::ToolTip(int row) const
+QStringList TFileListModel::ToolTipLines(int row) const
 {
     QStringList lines;
     for (int column = 0; column < ColumnCount; ++column)
@@ -102,13 +108,13 @@ QString TFileListModel::ToolTip(int row) const
     const TFileRow& shown = list.Row(static_cast<std::size_t>(row));
     if (shown.StayReason)
         lines << QString::fromUtf8(StayReasonLead) + ToQt(PolishReason(*shown.StayReason));
-    // As rich text, so that a name that looks like markup is shown as it is, and a long path
-    // isn't wrapped.
-    QStringList escaped;
-    for (const QString& line : lines)
-        escaped << line.toHtmlEscaped();
-    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
+    return lines;
+}
+
+QString TFileListModel::ToolTip(int row) const
+{
+    // A long path or reason is broken to fit the screen, never cut at its edge.
+    return WrappedToolTip(ToolTipLines(row), QToolTip::font(), toolTipWidth);
 }
 
 void TFileListModel::BeginAppend(std::size_t first, std::size_t last)

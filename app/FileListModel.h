@@ -33,6 +33,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The row's own Selected flag, for drawing it.
     bool IsRowSelected(int row) const;
+    // The widest the tooltips' lines may be, in pixels: the screen's where a tooltip is shown
+    // (the primary screen's until a view says).
+    void SetToolTipWidth(int pixels) { toolTipWidth = pixels; }
+    // A row's tooltip line by line, before it is broken to the width: a line a cell, then why the
+    // row stayed in the list.
+    QStringList ToolTipLines(int row) const;
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;
     void BeginRemove(std::size_t first, std::size_t last) override;
@@ -51,6 +57,7 @@ private:
 
     TFileList& list;
     QPointer<QItemSelectionModel> selection;
+    int toolTipWidth = 800;
     bool changingRows = false;    // inside a begin/end pair: the view's own updates are not news
     bool showingSelection = false;
     bool takingSelection = false;

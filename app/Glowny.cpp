@@ -37,6 +37,7 @@
 #include "workflow/ListCommands.h"
 #include "workflow/NameSuggestion.h"
 #include "workflow/Renaming.h"
+#include "workflow/RunSummary.h"
 
 namespace sonikor {
 
@@ -64,24 +65,28 @@ const std::array<TButtonDesign, 6> Buttons = {{
      &TGlowna::InformacjeClick},
 }};
 
-// Items of the list's popup menu, top to bottom; an item without a caption is a separator.
+// Items of the list's popup menu, top to bottom; an item without a caption is a separator. A key
+// runs its item while the list has the focus, and the menu shows it beside the caption.
 struct TMenuDesign {
     QAction* TGlowna::*Item;
     const char* Name;
     const char* Caption;
     void (TGlowna::*Click)();
+    QKeyCombination Key = Qt::Key_unknown;
 };
 const std::array<TMenuDesign, 12> MenuItems = {{
     {&TGlowna::DodajPlik1, "DodajPlik1", "Dodaj plik", &TGlowna::DodajPlikClick},
     {&TGlowna::DodajKatalog1, "DodajKatalog1", "Dodaj katalog", &TGlowna::DodajKatalogClick},
     {&TGlowna::N4, "N4", nullptr, nullptr},
     {&TGlowna::EdytujSugerowanaNazwe1, "EdytujSugerowanaNazwe1", "Edytuj sugerowaną nazwę",
-     &TGlowna::EdytujSugerowanaNazwe1Click},
+     &TGlowna::EdytujSugerowanaNazwe1Click, Qt::Key_F2},
     {&TGlowna::N1, "N1", nullptr, nullptr},
     {&TGlowna::OdwrocZaznaczenie1, "OdwrocZaznaczenie1", "Odwróć zaznaczenie", &TGlowna::OdwrocZaznaczenie1Click},
-    {&TGlowna::ZaznaczWszystkie1, "ZaznaczWszystkie1", "Zaznacz wszystkie", &TGlowna::ZaznaczWszystkie1Click},
+    {&TGlowna::ZaznaczWszystkie1, "ZaznaczWszystkie1", "Zaznacz wszystkie", &TGlowna::ZaznaczWszystkie1Click,
+     Qt::CTRL | Qt::Key_A},
     {&TGlowna::N3, "N3", nullptr, nullptr},
-    {&TGlowna::UsunZaznaczone1, "UsunZaznaczone1", "Usuń zaznaczone", &TGlowna::UsunZaznaczone1Click},
+    {&TGlowna::UsunZaznaczone1, "UsunZaznaczone1", "Usuń zaznaczone", &TGlowna::UsunZaznaczone1Click,
+     Qt::Key_Delete},
     {&TGlowna::UsunWszystkie1, "UsunWszystkie1", "Usuń wszystkie", &TGlowna::UsunWszystkie1Click},
     {&TGlowna::N2, "N2", nullptr, nullptr},
     {&TGlowna::RozmiescKolumny1, "RozmiescKolumny1", "Rozmieść kolumny", &TGlowna::RozmiescKolumny1Click},
@@ -276,6 +281,12 @@ void TGlowna::CreateMenu()
         item->setObjectName(QString::fromLatin1(design.Name));
         if (design.Click)
             connect(item, &QAction::triggered, this, design.Click);
+        if (design.Key != QKeyCombination(Qt::Key_unknown)) {
+            item->setShortcut(QKeySequence(design.Key));
+            item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            item->setShortcutVisibleInContextMenu(true);
+            Lista->addAction(item);
+        }
         this->*design.Item = item;
     }
     connect(Lista, &QWidget::customContextMenuRequested, this,
@@ -413,10 +424,14 @@ std::string TGlowna::BrowseForFolder(const QString& title, std::uint32_t flags)
 
 void TGlowna::Information(TNotice notice)
 {
+    ShowInformation(ToQt(std::string(NoticeText(notice))));
+}
+
+void TGlowna::ShowInformation(const QString& text)
+{
     // A run's box comes under the run's wait cursor; the user is asked to act, not to wait.
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    desktop.ShowMessage(this, QMessageBox::Information, QString::fromUtf8(NoticeCaption),
-                        ToQt(std::string(NoticeText(notice))));
+    desktop.ShowMessage(this, QMessageBox::Information, QString::fromUtf8(NoticeCaption), text);
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -451,8 +466,12 @@ void TGlowna::ZmienNazwyClick()
     // Each move goes into the run's journal, so that `sonikor-cli undo` can take the run back; a
     // journal that can't be written is passed over in silence.
     TJournaledMoves mover(ProgramCommand);
-    // The rows that stay keep why, and show it in their tooltips.
-    RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover);
+    // The rows that stay keep why, and show it in their tooltips; the run's end says how many.
+    TRunSummary summary;
+    RenameFiles(list, opcjonalna->Options(), *Postep, *this, mover,
+                [&summary](const TRenameOutcome& outcome) { summary.Add(outcome); });
+    if (summary.Stayed() > 0)
+        ShowInformation(ToQt(PolishRunSummary(summary)));
 }
 
 void TGlowna::OpcjeClick()

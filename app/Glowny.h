@@ -127,6 +127,8 @@ protected:
 
 private:
     void FormCreate();
+    // The program's information box, captioned "Informacja".
+    void ShowInformation(const QString& text);
     void CreateControls();
     void CreateMenu();
     // The minimum size and the button bar's place depend on the frame.

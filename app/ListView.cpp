@@ -1,14 +1,31 @@
 #include "app/ListView.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "app/FileListModel.h"
+#include "app/ToolTipText.h"
 
 namespace sonikor {
 
 TListView::TListView(QWidget* parent) : QTreeView(parent) {}
+
+bool TListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* files = qobject_cast<TFileListModel*>(model());
+        const QScreen* screen = QGuiApplication::screenAt(static_cast<QHelpEvent*>(event)->globalPos());
+        if (screen == nullptr)
+            screen = this->screen();
+        if (files && screen)
+            files->SetToolTipWidth(ToolTipWidth(*screen));
+    }
+    return QTreeView::viewportEvent(event);
+}
 
 void TListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -15,6 +15,8 @@ public:
     explicit TListView(QWidget* parent = nullptr);
 
 protected:
+    // A tooltip is made to fit the screen it is shown on.
+    bool viewportEvent(QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

@@ -45,14 +45,31 @@ constexpr TWords<platform::NameProblemKind> Rules[] = {
     {platform::NameProblemKind::NotAscii, "znak '%' (dozwolone są tylko znaki ASCII)"},
 };
 
-// A count with its noun in the form Polish gives it: 1 bajt, 2 bajty, 5 bajtów, 22 bajty.
-std::string Counted(std::size_t count, std::string_view one, std::string_view few, std::string_view many)
+// The three forms a Polish word takes after a number: 1 bajt, 2 bajty (22, 104), 5 bajtów (12, 25).
+struct TForms {
+    std::string_view One;
+    std::string_view Few;
+    std::string_view Many;
+
+    std::string_view For(std::size_t count) const
+    {
+        const std::size_t units = count % 10;
+        const std::size_t tens = count % 100;
+        const bool isFew = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+        return count == 1 ? One : isFew ? Few : Many;
+    }
+};
+
+// A count with its noun in the form Polish gives it.
+std::string Counted(std::size_t count, const TForms& noun)
 {
-    const std::size_t units = count % 10;
-    const std::size_t tens = count % 100;
-    const bool isFew = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
-    return std::to_string(count) + " " + std::string(count == 1 ? one : isFew ? few : many);
+    return std::to_string(count) + " " + std::string(noun.For(count));
 }
+
+constexpr TForms Files{"plik", "pliki", "plików"};
+// The verb agrees with the number: "otrzymał 1 plik", "otrzymały 2 pliki", "otrzymało 5 plików".
+constexpr TForms GotNewNames{"Nową nazwę otrzymał", "Nowe nazwy otrzymały", "Nowe nazwy otrzymało"};
+constexpr TForms Stayed{"na liście został", "na liście zostały", "na liście zostało"};
 
 class TPolish : public IReasonWords {
 public:
@@ -61,10 +78,10 @@ public:
     {
         using platform::NameProblemKind;
         if (rule.Kind == NameProblemKind::TooManyUtf16Units) {
-            return Counted(rule.Length, "jednostka UTF-16", "jednostki UTF-16", "jednostek UTF-16");
+            return Counted(rule.Length, TForms{"jednostka UTF-16", "jednostki UTF-16", "jednostek UTF-16"});
         }
         if (rule.Kind == NameProblemKind::TooManyBytes) {
-            return Counted(rule.Length, "bajt", "bajty", "bajtów");
+            return Counted(rule.Length, TForms{"bajt", "bajty", "bajtów"});
         }
         return Filled(WordsOf(Rules, rule.Kind), RuleValue(rule));
     }
@@ -78,5 +95,17 @@ std::string_view NoticeText(TNotice notice) { return WordsOf(Notices, notice); }
 std::string_view PolishReasonWords(TStayKind kind) { return WordsOf(Kinds, kind); }
 
 std::string PolishReason(const TStayReason& reason) { return WordedReason(reason, TPolish()); }
+
+std::string PolishRunSummary(const TRunSummary& summary)
+{
+    // A file that had its new name already is as done as one that got it.
+    const std::size_t done = summary.Moved() + summary.Unchanged();
+    std::string text = done == 0 ? std::string("Żaden plik nie otrzymał nowej nazwy")
+                                 : std::string(GotNewNames.For(done)) + " " + Counted(done, Files);
+    text += ", " + std::string(Stayed.For(summary.Stayed())) + " " + Counted(summary.Stayed(), Files) + ":";
+    for (const TRunSummary::TGroup& group : summary.Groups())
+        text += "\n• " + PolishReason(group.Reason) + " – " + std::to_string(group.Count);
+    return text;
+}
 
 }  // namespace sonikor

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "workflow/Feedback.h"
+#include "workflow/RunSummary.h"
 #include "workflow/StayReason.h"
 
 namespace sonikor {
@@ -20,5 +21,9 @@ std::string_view NoticeText(TNotice notice);
 std::string PolishReason(const TStayReason& reason);
 // The words of a kind before any detail; empty for a kind without words.
 std::string_view PolishReasonWords(TStayKind kind);
+
+// What a rename run that left rows in the list came to, for its information box: how many files
+// got their new names, how many stayed, and why, a line a group of reasons, the largest first.
+std::string PolishRunSummary(const TRunSummary& summary);
 
 }  // namespace sonikor

@@ -12,6 +12,8 @@
 #include "app/Informacyjny.h"
 #include "app/Opcjonalny.h"
 #include "app/ProgramInfo.h"
+#include "app/StartPaths.h"
+#include "platform/FileSystem.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -29,10 +31,12 @@ int EndWith(const char* reason) noexcept
 
 }  // namespace
 
-// The program takes no arguments of its own; Qt's platform arguments pass through to Qt.
+// Qt takes its own options (-platform, -style, ...) out of the arguments; the rest name files and
+// folders to add.
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    const std::vector<std::string> arguments = sonikor::ProgramArguments(argc, argv);
     sonikor::SetUpApplication(application);
     // The installed desktop entry's id, so that Wayland desktops match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.sonikor"));
@@ -50,6 +54,8 @@ int main(int argc, char** argv)
         glowna.SetDialogs(opcjonalna, informacyjna, edycyjna);
 
         glowna.show();
+        // As if dropped on the window: folders are searched by the subfolder option.
+        glowna.FormDropFiles(sonikor::StartPaths(arguments, sonikor::platform::CurrentFolder()));
         return QApplication::exec();
     } catch (const std::bad_alloc&) {
         return EndWith("Out of memory");

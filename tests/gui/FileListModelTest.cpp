@@ -2,7 +2,9 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScreen>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <set>
@@ -10,6 +12,7 @@
 #include "app/FileListModel.h"
 #include "app/ListView.h"
 #include "app/PolishWords.h"
+#include "app/ToolTipText.h"
 #include "platform/FileSystem.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/ListCommands.h"
@@ -46,6 +49,10 @@ private slots:
     void TwoRowsOfOneFileKeepTheirOwnReasons();
     void EveryReasonARunMeetsIsShownInPolish();
     void EveryKindAndNoticeHasPolishWords();
+    void LongTooltipLinesBreakToTheWidth();
+    void ARunsSummaryCountsInPolish_data();
+    void ARunsSummaryCountsInPolish();
+    void AGroupOfReasonsNamesWhatSetsItApart();
 };
 
 void FileListModelTest::ModelKeepsItsContractThroughEveryChange()
@@ -211,12 +218,12 @@ void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
 
 namespace {
 
-// The tooltip's lines as plain text.
+// The tooltip's lines as plain text, the parts of a line broken to the screen's width joined again.
 QStringList TooltipLines(const QAbstractItemModel& model, int row)
 {
     QTextDocument document;
     document.setHtml(model.data(model.index(row, 1), Qt::ToolTipRole).toString());
-    return document.toPlainText().split(QLatin1Char('\n'));
+    return document.toRawText().remove(QChar::LineSeparator).split(QChar::ParagraphSeparator);
 }
 
 QString StayLine(const QString& reason)
@@ -382,6 +389,91 @@ void FileListModelTest::EveryKindAndNoticeHasPolishWords()
         notices.insert(text);
     }
     QCOMPARE(notices.size(), NoticeCount);
+}
+
+void FileListModelTest::LongTooltipLinesBreakToTheWidth()
+{
+    const QFont font = QToolTip::font();
+    const QFontMetrics metrics(font);
+    const QString path = QStringLiteral("/muzyka/") + QString(40, QLatin1Char('k')) + QStringLiteral("/<b>") +
+                         QString(40, QLatin1Char('a')) + QStringLiteral("/") + QString(300, QLatin1Char('x'));
+    const QStringList lines = {QStringLiteral("Katalog bazowy: ") + path, QStringLiteral("krótka")};
+    const int width = 200;
+    QTextDocument document;
+    document.setHtml(WrappedToolTip(lines, font, width));
+    const QStringList paragraphs = document.toRawText().split(QChar::ParagraphSeparator);
+    QCOMPARE(paragraphs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList parts = paragraphs[i].split(QChar::LineSeparator);
+        // Nothing is lost or added, markup included; no part is wider than the width.
+        QCOMPARE(parts.join(QString()), lines[i]);
+        for (const QString& part : parts)
+            QVERIFY2(metrics.horizontalAdvance(part) <= width, qPrintable(part));
+        QCOMPARE(parts.size() > 1, i == 0);
+        // A path breaks after its separators where it can.
+        if (i == 0)
+            QVERIFY2(parts[1].startsWith(QLatin1Char('k')) || parts[0].endsWith(QLatin1Char('/')), qPrintable(parts[0]));
+    }
+    // The screen's width less a margin on each side.
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    QCOMPARE(ToolTipWidth(screen), screen.availableGeometry().width() - 48);
+}
+
+void FileListModelTest::ARunsSummaryCountsInPolish_data()
+{
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<int>("unchanged");
+    QTest::addColumn<QList<int>>("stayed");  // kinds, one a row
+    QTest::addColumn<QString>("text");
+    const int exists = int(TStayKind::TargetExists);
+    const int missing = int(TStayKind::SourceMissing);
+    QTest::newRow("one and one") << 1 << 0 << QList<int>{exists}
+                                 << "Nową nazwę otrzymał 1 plik, na liście został 1 plik:\n"
+                                    "• plik o nowej nazwie już istnieje – 1";
+    QTest::newRow("none moved") << 0 << 0 << QList<int>{missing, exists, missing}
+                                << "Żaden plik nie otrzymał nowej nazwy, na liście zostały 3 pliki:\n"
+                                   "• plik nie istnieje – 2\n• plik o nowej nazwie już istnieje – 1";
+    QTest::newRow("one already named") << 3 << 1 << QList<int>(5, missing)
+                                       << "Nowe nazwy otrzymały 4 pliki, na liście zostało 5 plików:\n"
+                                          "• plik nie istnieje – 5";
+    QTest::newRow("twelve") << 12 << 0 << QList<int>(22, exists)
+                            << "Nowe nazwy otrzymało 12 plików, na liście zostały 22 pliki:\n"
+                               "• plik o nowej nazwie już istnieje – 22";
+    QTest::newRow("49 and 3") << 49 << 0 << QList<int>(3, exists)
+                              << "Nowe nazwy otrzymało 49 plików, na liście zostały 3 pliki:\n"
+                                 "• plik o nowej nazwie już istnieje – 3";
+}
+
+void FileListModelTest::ARunsSummaryCountsInPolish()
+{
+    QFETCH(int, moved);
+    QFETCH(int, unchanged);
+    QFETCH(QList<int>, stayed);
+    QFETCH(QString, text);
+    TRunSummary summary;
+    for (int i = 0; i < moved; ++i)
+        summary.AddMoved();
+    for (int i = 0; i < unchanged; ++i)
+        summary.AddUnchanged();
+    for (int kind : stayed)
+        summary.AddStayed(StayReason(TStayKind(kind), 2));
+    QCOMPARE(test::Utf8(PolishRunSummary(summary)), text);
+}
+
+void FileListModelTest::AGroupOfReasonsNamesWhatSetsItApart()
+{
+    // A group of names refused by a file system names the file system, never one file's rule; a
+    // failure the system reported names its error.
+    TRunSummary summary;
+    summary.AddStayed(NameRefusal(platform::NameProblem{platform::NameProblemKind::TooManyBytes, 0, {}, 291}, "ext4"));
+    summary.AddStayed(NameRefusal(platform::NameProblem{platform::NameProblemKind::TooManyBytes, 0, {}, 300}, "ext4"));
+    summary.AddStayed(NameRefusal(platform::NameProblem{platform::NameProblemKind::RefusedCharacter, ':', {}, 0}, "vfat"));
+    summary.AddStayed(StayReason(TStayKind::MoveFailed, 5));
+    QCOMPARE(test::Utf8(PolishRunSummary(summary)),
+             test::Utf8("Żaden plik nie otrzymał nowej nazwy, na liście zostały 4 pliki:\n"
+                        "• nazwa za długa dla systemu plików ext4 – 2\n"
+                        "• niedozwolone w systemie plików vfat – 1\n"
+                        "• nie udało się przenieść pliku: " + platform::SystemErrorText(5) + " (błąd 5) – 1"));
 }
 
 SONIKOR_GUI_TEST_MAIN(FileListModelTest)

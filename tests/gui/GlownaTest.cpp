@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include "app/FileListModel.h"
@@ -22,6 +23,7 @@
 #include "app/Placement.h"
 #include "app/PolishWords.h"
 #include "app/ProgressBar.h"
+#include "app/StartPaths.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
 #include "tests/gui/GuiSupport.h"
@@ -104,6 +106,13 @@ private slots:
     void DialogsAskForNoTitleButtonsAndCantBeMinimised();
     void QtsOwnDialogsSpeakPolish();
     void ButtonPicturesDiffer();
+    void ARunThatLeavesRowsSaysWhatBecameOfThem();
+    void ListKeysRunTheMenusCommands_data();
+    void ListKeysRunTheMenusCommands();
+    void ListKeysNeedTheListsFocus();
+    void ARowsTooltipFitsTheScreen();
+    void StartPathsAreAbsoluteAndKeepTheirBytes();
+    void TheSettingsFilesCodePageReadsEightBitTags();
 };
 
 void GlownaTest::ControlsHaveTheirDesignedPlaceAndCaption_data()
@@ -219,30 +228,40 @@ void GlownaTest::ControlsWithoutCaptionAreNamedForAccessibility()
 void GlownaTest::MenuHasTwelveItemsInOrder()
 {
     TForms forms;
-    const std::pair<const char*, const char*> expected[] = {
-        {"DodajPlik1", "Dodaj plik"},
-        {"DodajKatalog1", "Dodaj katalog"},
-        {"N4", nullptr},
-        {"EdytujSugerowanaNazwe1", "Edytuj sugerowaną nazwę"},
-        {"N1", nullptr},
-        {"OdwrocZaznaczenie1", "Odwróć zaznaczenie"},
-        {"ZaznaczWszystkie1", "Zaznacz wszystkie"},
-        {"N3", nullptr},
-        {"UsunZaznaczone1", "Usuń zaznaczone"},
-        {"UsunWszystkie1", "Usuń wszystkie"},
-        {"N2", nullptr},
-        {"RozmiescKolumny1", "Rozmieść kolumny"},
+    const struct {
+        const char* Name;
+        const char* Caption;
+        const char* Key;
+    } expected[] = {
+        {"DodajPlik1", "Dodaj plik", ""},
+        {"DodajKatalog1", "Dodaj katalog", ""},
+        {"N4", nullptr, ""},
+        {"EdytujSugerowanaNazwe1", "Edytuj sugerowaną nazwę", "F2"},
+        {"N1", nullptr, ""},
+        {"OdwrocZaznaczenie1", "Odwróć zaznaczenie", ""},
+        {"ZaznaczWszystkie1", "Zaznacz wszystkie", "Ctrl+A"},
+        {"N3", nullptr, ""},
+        {"UsunZaznaczone1", "Usuń zaznaczone", "Del"},
+        {"UsunWszystkie1", "Usuń wszystkie", ""},
+        {"N2", nullptr, ""},
+        {"RozmiescKolumny1", "Rozmieść kolumny", ""},
     };
     const QList<QAction*> items = forms.Glowna->Menu->actions();
     QCOMPARE(items.size(), 12);
     for (int i = 0; i < 12; ++i) {
-        const auto& [name, caption] = expected[i];
+        const auto& [name, caption, key] = expected[i];
         QCOMPARE(items[i]->objectName(), QString::fromLatin1(name));
         QCOMPARE(items[i]->isSeparator(), caption == nullptr);
         if (caption) {
             QCOMPARE(items[i]->text(), QString::fromUtf8(caption));
             QVERIFY(items[i]->isEnabled());
-            QVERIFY(items[i]->shortcut().isEmpty());
+            // The key is shown beside the caption, and works while the list has the focus.
+            QCOMPARE(items[i]->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(key));
+            if (*key) {
+                QVERIFY(items[i]->isShortcutVisibleInContextMenu());
+                QCOMPARE(items[i]->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+                QVERIFY(forms.Glowna->Lista->actions().contains(items[i]));
+            }
         }
     }
 }
@@ -742,7 +761,7 @@ void GlownaTest::RowsThatStayShowWhyInTheirTooltips()
     glowna.FileList().SetSuggestedName(0, "Jeden");
     glowna.FileList().SetSuggestedName(1, "taken");  // a file of that name is there already
     QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
-    QVERIFY(forms.Fake.Messages.empty());
+    QCOMPARE(forms.Fake.Messages.size(), 1U);  // the run's summary
     QCOMPARE(OriginalNames(glowna.FileList()), (std::vector<std::string>{"two", "three"}));
     // Each row that stayed says why, in Polish, below its cells' texts.
     QStringList reasons;
@@ -908,6 +927,198 @@ void GlownaTest::ButtonPicturesDiffer()
             QVERIFY2(picture != other, qPrintable(button->objectName()));
         pictures.push_back(picture);
     }
+}
+
+void GlownaTest::ARunThatLeavesRowsSaysWhatBecameOfThem()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    ShowPlaced(glowna);
+    // Five files: two get their names, two find theirs taken, one has no suggestion.
+    for (const char* name : {"a", "b", "c", "d", "e", "taken1", "taken2"})
+        WriteFile(forms.Dir / (std::string(name) + ".mp3"), name);
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        AddFileToList(glowna.FileList(), forms.Dir / (std::string(name) + ".mp3"));
+    const char* suggestions[] = {"A", "taken1", "", "taken2", "E"};
+    for (std::size_t row = 0; row < 5; ++row)
+        glowna.FileList().SetSuggestedName(row, suggestions[row]);
+    // The program's own box, as the user meets it.
+    forms.Fake.Desktop.ShowMessage = SystemDesktop().ShowMessage;
+    QString caption;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenModal closer([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        title = WindowProperty(*box, "_NET_WM_NAME");
+        PressKey(*box, Qt::Key_Return);
+    });
+    QTest::mouseClick(glowna.ZmienNazwy, Qt::LeftButton);
+    QVERIFY(closer.Ran());
+    QCOMPARE(caption, QStringLiteral("Informacja"));
+    QCOMPARE(icon, QMessageBox::Information);
+    if (OnX11())
+        QCOMPARE(title, QStringLiteral("\"Informacja\""));
+    QCOMPARE(text, Utf8("Nowe nazwy otrzymały 2 pliki, na liście zostały 3 pliki:\n"
+                        "• plik o nowej nazwie już istnieje – 2\n"
+                        "• brak sugerowanej nazwy – 1"));
+    QCOMPARE(OriginalNames(glowna.FileList()), (std::vector<std::string>{"b", "c", "d"}));
+
+    // A run where every row moves says nothing, as before.
+    forms.Fake.Desktop.ShowMessage = TFakeDesktop().Desktop.ShowMessage;
+    glowna.FileList().SetSuggestedName(0, "B");
+    glowna.FileList().SetSuggestedName(1, "C");
+    glowna.FileList().SetSuggestedName(2, "D");
+    WhenModal none([](QWidget*) {});
+    glowna.ZmienNazwyClick();
+    QTest::qWait(50);
+    QVERIFY(!none.Ran());
+    QCOMPARE(glowna.FileList().Count(), 0U);
+}
+
+void GlownaTest::ListKeysRunTheMenusCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::addColumn<bool>("edits");
+    const QStringList all = {"a", "b", "c", "d"};
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QStringList{"a", "c"} << QList<int>{} << false;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << all << QList<int>{0, 1, 2, 3} << false;
+    QTest::newRow("F2") << int(Qt::Key_F2) << 0 << all << QList<int>{1, 3} << true;
+}
+
+void GlownaTest::ListKeysRunTheMenusCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QList<int>, selectedAfter);
+    QFETCH(bool, edits);
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    TFileList& list = glowna.FileList();
+    AddRows(list, {"a", "b", "c", "d"});
+    list.SetSuggestedName(1, "bee");
+    list.SetSelected(1, true);
+    list.SetSelected(3, true);
+    ShowPlaced(glowna);
+    glowna.Lista->setFocus();
+    QTRY_VERIFY(glowna.Lista->hasFocus());
+    QString edited;
+    WhenModal editor([&](QWidget* dialog) {
+        QCOMPARE(dialog, static_cast<QWidget*>(forms.Edycyjna.get()));
+        edited = forms.Edycyjna->Stara->text();
+        forms.Edycyjna->AnulujClick();
+    });
+    PressKey(glowna, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (edits)
+        QTRY_VERIFY(editor.Ran());
+    QCOMPARE(editor.Ran(), edits);
+    if (edits)
+        QCOMPARE(edited, QStringLiteral("bee"));  // the first selected row
+    QStringList names;
+    QList<int> selected;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        names << Utf8(list.Row(i).OriginalName);
+        if (list.Row(i).Selected)
+            selected << static_cast<int>(i);
+    }
+    QCOMPARE(names, rowsAfter);
+    QCOMPARE(selected, selectedAfter);
+}
+
+void GlownaTest::ListKeysNeedTheListsFocus()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    AddRows(glowna.FileList(), {"a", "b"});
+    glowna.FileList().SetSelected(0, true);
+    ShowPlaced(glowna);
+    glowna.ZmienNazwy->setFocus();
+    QTRY_VERIFY(glowna.ZmienNazwy->hasFocus());
+    PressKey(glowna, Qt::Key_Delete);
+    QCOMPARE(glowna.FileList().Count(), 2U);
+}
+
+void GlownaTest::ARowsTooltipFitsTheScreen()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    // A name far wider than any screen, which no target's file system takes.
+    const std::string longName = "Kapela Wiatr - " + std::string(240, 'x') + " (wersja rozszerzona)";
+    TFileRow row{"/muzyka/", "track01", longName, false, "/muzyka/track01.mp3", {}};
+    glowna.FileList().Append(std::move(row));
+    glowna.FileList().SetStayReason(
+        0, NameRefusal(platform::NameProblem{platform::NameProblemKind::TooManyBytes, 0, {}, 291}, "ext4"));
+    ShowPlaced(glowna);
+    QTreeView& lista = *glowna.Lista;
+    const QRect cell = lista.visualRect(lista.model()->index(0, 2));
+    const QPoint at = cell.center();
+    QHelpEvent help(QEvent::ToolTip, at, lista.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(lista.viewport(), &help);
+    QLabel* tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                return qobject_cast<QLabel*>(widget);
+        return static_cast<QLabel*>(nullptr);
+    }()) != nullptr);
+    const QRect screen = lista.screen()->availableGeometry();
+    QVERIFY2(tip->width() <= screen.width() - 2 * 24 + 2 * tip->margin() + 2 * tip->frameWidth() + 4,
+             qPrintable(QString::number(tip->width())));
+    QVERIFY2(screen.contains(tip->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(tip->x()).arg(tip->y())
+                                                               .arg(tip->width()).arg(tip->height())));
+    // Every word is there, the reason whole, whatever the breaks.
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    const QString plain = shown.toRawText().remove(QChar::LineSeparator);
+    QVERIFY(plain.contains(Utf8("Sugerowana nazwa: " + longName)));
+    QVERIFY(plain.endsWith(Utf8("Nazwa nie została zmieniona: nazwa za długa dla systemu plików ext4: 291 bajtów")));
+    QToolTip::hideText();
+}
+
+void GlownaTest::StartPathsAreAbsoluteAndKeepTheirBytes()
+{
+    QCOMPARE(StartPaths({"a.mp3", "/abs/b.mp3", "", "sub/caf\xE9", "../up"}, "/home/ola"),
+             (std::vector<std::string>{"/home/ola/a.mp3", "/abs/b.mp3", "/home/ola/sub/caf\xE9", "/home/ola/../up"}));
+    QCOMPARE(StartPaths({"a.mp3"}, "/"), (std::vector<std::string>{"/a.mp3"}));
+    // Added as a drop adds them: a folder searched by the subfolder option, other names ignored.
+    TForms forms;
+    WriteFile(forms.Dir / "Muzyka/one.mp3", "");
+    WriteFile(forms.Dir / "Muzyka/notes.txt", "");
+    WriteFile(forms.Dir / "Muzyka/sub/two.mp3", "");
+    WriteFile(forms.Dir / "single.MP3", "");
+    forms.Opcjonalna->Podkatalogi->setChecked(true);
+    forms.Glowna->FormDropFiles(StartPaths({"Muzyka", "single.MP3", "missing.mp3"}, forms.Dir.Path()));
+    QCOMPARE(OriginalNames(forms.Glowna->FileList()), (std::vector<std::string>{"one", "two", "single"}));
+}
+
+void GlownaTest::TheSettingsFilesCodePageReadsEightBitTags()
+{
+    // Three MPEG-1 Layer III frames and an ID3v1 tag whose text is Windows-1250, whatever the
+    // locale of the test.
+    const auto field = [](std::string text, std::size_t width) { return text.append(width - text.size(), '\0'); };
+    std::string mp3;
+    for (int frame = 0; frame < 3; ++frame)
+        mp3 += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+    mp3 += "TAG" + field("G\xEA\x9Cl", 30) + field("Za\xBF\xF3\xB3\xE6", 30) + field("", 30) + field("", 4) +
+           field("", 30) + "\xFF";
+    TForms forms([](const std::string& ini) { WriteFile(ini, "[Opcje]\nStronaKodowa=1250\n"); });
+    QCOMPARE(forms.Opcjonalna->Options().StronaKodowa, 1250u);
+    WriteFile(forms.Dir / "latin2.mp3", mp3);
+    AddFileToList(forms.Glowna->FileList(), forms.Dir / "latin2.mp3");
+    forms.Glowna->SugerujNazwyClick();
+    QCOMPARE(Utf8(forms.Glowna->FileList().Row(0).SuggestedName), Utf8("Zażółć - Gęśl"));
+    // The dialog's OK leaves the line as the user wrote it.
+    forms.Opcjonalna->OKClick();
+    QVERIFY(ReadFile(forms.Ini).find("StronaKodowa=1250\n") != std::string::npos);
 }
 
 SONIKOR_GUI_TEST_MAIN(GlownaTest)
