@@ -302,7 +302,9 @@ void TGlowna::FormCreate()
         LoadWindowGeometry(iniPath, screen.width() / 2 - MinimumOuterSize.width() / 2,
                            screen.height() / 2 - MinimumOuterSize.height() / 2);
     const QRect outer(QPoint(stored.X1, stored.Y1), QSize(stored.X2 - stored.X1, stored.Y2 - stored.Y1));
-    restoredOuter = KeepOnScreen(outer);
+    // Where the compositor places the window, the stored place is kept as it was for the next
+    // start on X11, whatever this session's screens are.
+    restoredOuter = CompositorPlacesWindows() ? outer : KeepOnScreen(outer);
     normalOuter = restoredOuter;
     // No frame is known before the window is shown; the showing places it again.
     setGeometry(restoredOuter);
@@ -385,7 +387,10 @@ void TGlowna::FormDestroy()
     if (saved)
         return;
     saved = true;
-    const QRect outer = NormalOuterGeometry();
+    QRect outer = NormalOuterGeometry();
+    // The program never learns where the compositor put the window: the stored place stays.
+    if (CompositorPlacesWindows())
+        outer.moveTopLeft(restoredOuter.topLeft());
     TWindowGeometry geometry;
     geometry.X1 = outer.left();
     geometry.X2 = outer.left() + outer.width();

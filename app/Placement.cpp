@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -59,6 +60,11 @@ bool InNormalState(const QWidget& window)
     return !(window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 TOuterPlacement::TOuterPlacement(QWidget& window_) : window(window_)
 {
     window.installEventFilter(this);
@@ -82,6 +88,12 @@ void TOuterPlacement::Place(TOuterFor outerFor_)
         frame = now;
         if (OnFrameChanged)
             OnFrameChanged();
+    }
+    if (CompositorPlacesWindows()) {
+        // Nothing would ever tell that the window stands where it was asked to.
+        window.resize(Target().size());
+        placing = false;
+        return;
     }
     Apply();
 }

@@ -23,11 +23,14 @@ QPoint CentreOver(const QRect& ownerOuter, const QSize& dialogOuter);
 // Whether a top-level window is in the normal state: neither maximised, minimised nor full screen,
 // the one state whose rectangle is its own placement.
 bool InNormalState(const QWidget& window);
+// Whether the compositor places every window and a program can't (Wayland): a window then only
+// gets its size, and where it stands on the screen is not known to the program.
+bool CompositorPlacesWindows();
 
 // Brings a top-level window to an outer rectangle, frame included. An X11 window manager frames a
 // window only after it is shown, and tells the frame when it likes, also after the window is on
 // the screen; so the place is worked out again for every new frame until the window stands there,
-// framed and mapped.
+// framed and mapped. Where the compositor places the windows, only the size is given.
 class TOuterPlacement : public QObject, public QAbstractNativeEventFilter {
 public:
     // The outer rectangle for a frame: a centred window's place depends on its outer size.

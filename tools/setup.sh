@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-liberation
   libgtest-dev libgmock-dev
   xvfb xauth openbox icewm xdotool x11-utils qt6-translations-l10n
+  weston qt6-wayland
   clang libclang-rt-14-dev
   dosfstools fusefat gettext locales
   scdoc librsvg2-bin desktop-file-utils appstream bash-completion groff-base
