@@ -1,6 +1,9 @@
 // A Qt plugin that the test loads into the installed program (QT_QPA_GENERIC_PLUGINS): once the
-// main window is on the screen it closes it the way the window system does when the user closes
-// it, and it reports every message box that comes up instead of waiting for a click on it.
+// main window is on the screen it reports how many rows its list holds and closes it the way the
+// window system does when the user closes it, and it reports every message box that comes up
+// instead of waiting for a click on it.
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QMainWindow>
@@ -42,6 +45,8 @@ private:
             auto* window = qobject_cast<QMainWindow*>(widget);
             if (window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
                 Report("desktop file name: " + QGuiApplication::desktopFileName());
+                if (const auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("Lista")))
+                    Report("rows: " + QString::number(list->model()->rowCount()));
                 Report("closing the main window");
                 closed = true;
                 // Through the platform window, as a close from the window manager arrives; queued,

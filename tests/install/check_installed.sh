@@ -24,7 +24,9 @@ fail() {
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
+weston_pid=
 cleanup() {
+  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
@@ -139,8 +141,34 @@ start_xvfb() {
   fi
 }
 
+# A headless Wayland compositor for one run of the window, started as the user the window runs as
+# (its socket lies in that user's runtime folder): RUN... RUNTIME_FOLDER.
+start_weston() {
+  local runtime=${*: -1} run=("${@:1:$#-1}") backend
+  command -v weston >/dev/null || return 1
+  # Debian 12's weston names the backend by its module; later ones by its name alone.
+  for backend in headless-backend.so headless; do
+    timeout 300 "${run[@]}" env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime"       weston --backend=$backend --socket=wayland-sonikor --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do
+      [[ -S $runtime/wayland-sonikor ]] && return 0
+      kill -0 "$weston_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+  done
+  weston_pid=
+  return 1
+}
+stop_weston() {
+  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+  weston_pid=
+}
+
 # One run of the window and then of the companion: PLATFORM, and "user" (the ordinary user) or
-# "root" (root running the system's own copy, which must not write into the system's folder).
+# "root" (root running the system's own copy, which must not write into the system's folder). The
+# window is started with the music folder, as a file manager's "Open with" starts it.
 try_window() {
   local platform=$1 who=$2 run=() home owner
   if [[ $who == root ]]; then
@@ -167,16 +195,25 @@ try_window() {
   local environment=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8
     QT_QPA_PLATFORM="$platform" LSAN_OPTIONS="suppressions=$work/lsan.supp")
   [[ $platform == xcb ]] && environment+=(DISPLAY=":$(cat "$work/display")")
+  if [[ $platform == wayland ]]; then
+    if ! start_weston "${run[@]}" "$runtime"; then
+      fail "$name: weston did not start: $(cat "$work/weston.log")"
+      return
+    fi
+    environment+=(WAYLAND_DISPLAY=wayland-sonikor)
+  fi
 
   timeout 120 "${run[@]}" "${environment[@]}" QT_PLUGIN_PATH="$work/plugins" \
-    QT_QPA_GENERIC_PLUGINS=sonikorwindowcloser "$tree/bin/sonikor" >"$work/window.log" 2>&1
+    QT_QPA_GENERIC_PLUGINS=sonikorwindowcloser "$tree/bin/sonikor" "$music" >"$work/window.log" 2>&1
   local status=$? log
+  stop_weston
   log=$(cat "$work/window.log")
   [[ $status -eq 0 ]] || fail "$name: the window ended with $status: $log"
   grep -q "window-closer: closing the main window" <<<"$log" || fail "$name: the window was never closed: $log"
   ! grep -q "window-closer: message:" <<<"$log" || fail "$name: a message was shown: $log"
   grep -q "window-closer: desktop file name: $app_id\$" <<<"$log" ||
     fail "$name: the window does not name its desktop entry $app_id: $log"
+  grep -q "window-closer: rows: 1\$" <<<"$log" || fail "$name: the folder it was started with is not listed: $log"
   local ini=$home/.config/sonikor/Sonikor.ini
   grep -q '^\[GlowneOkno\]' "$ini" 2>/dev/null && grep -q '^Kolumna3=' "$ini" ||
     fail "$name: no window geometry in $ini"
@@ -196,7 +233,13 @@ try_window offscreen user
 if start_xvfb; then
   try_window xcb user
 else
-  echo "Xvfb did not start: the window is tried offscreen only" >&2
+  echo "Xvfb did not start: the window is not tried on X" >&2
+fi
+# The package recommends Qt's Wayland platform, which a Wayland desktop needs.
+if command -v weston >/dev/null; then
+  try_window wayland user
+else
+  echo "weston is not installed: the window is not tried on Wayland" >&2
 fi
 # Only the system's own copy: root may write into a folder of a DESTDIR, which is then rightly
 # taken for a portable copy.
