@@ -196,6 +196,8 @@ try_window() {
     QT_QPA_PLATFORM="$platform" LSAN_OPTIONS="suppressions=$work/lsan.supp")
   [[ $platform == xcb ]] && environment+=(DISPLAY=":$(cat "$work/display")")
   if [[ $platform == wayland ]]; then
+    # The slow unwinder sees the frames of the system's libraries that the list names.
+    environment+=(LSAN_OPTIONS="suppressions=$work/lsan.supp:fast_unwind_on_malloc=0")
     if ! start_weston "${run[@]}" "$runtime"; then
       fail "$name: weston did not start: $(cat "$work/weston.log")"
       return
