@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real desktop program on a virtual X server with openbox framing its windows, lists a
 # few files through its own folder picker, and saves screenshots of the main window and of each
-# dialog, frames and titles included, in docs/screenshots/. The program takes no arguments, so it
-# is driven like a user would drive it: xdotool clicks its buttons and types into its dialogs.
+# dialog, frames and titles included, in docs/screenshots/. It is driven like a user would drive
+# it: xdotool clicks its buttons and types into its dialogs (the folder picker too, for its own
+# screenshot, rather than naming the folder on the command line).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -103,7 +104,9 @@ picker=$(window 'Wskaż katalog')
 sleep 0.5
 shot "$picker" folder-picker.png
 xdotool type --window "$picker" --delay 20 "$work/Muzyka"
-xdotool key --window "$picker" Return
+# To the focused window: with --window, xdotool looks at the picker again after the key's press
+# has closed it, fails, and leaves the key held down, repeating into every dialog after it.
+xdotool key Return
 sleep 1
 
 click "$main" "$(button 208)" $bar_y    # Sugeruj nazwy
@@ -135,10 +138,15 @@ sleep 0.5
 shot "$editor" editor.png
 click "$editor" 276 83                  # Anuluj
 
-# A file that already has the name the first track is to get: that row stays after renaming, and
-# its tooltip says why.
+# A file that already has the name the first track is to get: that row stays after renaming, the
+# run's end says so, and the row's tooltip says why.
 : >"$work/Muzyka/Kapela Wiatr - Poranek.mp3"
 click "$main" "$(button 312)" $bar_y    # Zmień nazwy
+summary=$(window '^Informacja$')
+sleep 0.5
+shot "$summary" run-summary.png
+xdotool key Return
+sleep 0.5
 xdotool mousemove --window "$main" 200 36
 sleep 2
 shot "$main" row-tooltip.png
