@@ -110,6 +110,7 @@ private slots:
     void ListKeysRunTheMenusCommands_data();
     void ListKeysRunTheMenusCommands();
     void ListKeysNeedTheListsFocus();
+    void EnterPressesTheFocusedButton();
     void ARowsTooltipFitsTheScreen();
     void StartPathsAreAbsoluteAndKeepTheirBytes();
     void TheSettingsFilesCodePageReadsEightBitTags();
@@ -1045,6 +1046,25 @@ void GlownaTest::ListKeysNeedTheListsFocus()
     QTRY_VERIFY(glowna.ZmienNazwy->hasFocus());
     PressKey(glowna, Qt::Key_Delete);
     QCOMPARE(glowna.FileList().Count(), 2U);
+}
+
+void GlownaTest::EnterPressesTheFocusedButton()
+{
+    TForms forms;
+    TGlowna& glowna = *forms.Glowna;
+    ShowPlaced(glowna);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        // Back from the dialog of the round before.
+        glowna.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&glowna));
+        glowna.Informacje->setFocus();
+        QTRY_VERIFY(glowna.Informacje->hasFocus());
+        QWidget* shown = nullptr;
+        WhenModal closer([&](QWidget* dialog) { shown = dialog; });
+        PressKey(glowna, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_VERIFY(closer.Ran());
+        QCOMPARE(shown, static_cast<QWidget*>(forms.Informacyjna.get()));
+    }
 }
 
 void GlownaTest::ARowsTooltipFitsTheScreen()
