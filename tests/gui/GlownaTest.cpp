@@ -43,6 +43,23 @@ std::vector<std::string> OriginalNames(const TFileList& list)
     return names;
 }
 
+QStringList RowNames(const TFileList& list)
+{
+    QStringList names;
+    for (const std::string& name : OriginalNames(list))
+        names << Utf8(name);
+    return names;
+}
+
+QList<int> SelectedRows(const TFileList& list)
+{
+    QList<int> selected;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+        if (list.Row(i).Selected)
+            selected << static_cast<int>(i);
+    return selected;
+}
+
 void AddRows(TFileList& list, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
@@ -302,15 +319,8 @@ void GlownaTest::MenuCommandsWorkOnTheRows()
 
     glowna.findChild<QAction*>(item)->trigger();
 
-    QStringList names;
-    QList<int> selected;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        names << Utf8(list.Row(i).OriginalName);
-        if (list.Row(i).Selected)
-            selected << static_cast<int>(i);
-    }
-    QCOMPARE(names, rowsAfter);
-    QCOMPARE(selected, selectedAfter);
+    QCOMPARE(RowNames(list), rowsAfter);
+    QCOMPARE(SelectedRows(list), selectedAfter);
     // The view shows the rows' selection.
     QList<int> shown;
     for (const QModelIndex& index : glowna.Lista->selectionModel()->selectedRows())
@@ -1024,15 +1034,8 @@ void GlownaTest::ListKeysRunTheMenusCommands()
     QCOMPARE(editor.Ran(), edits);
     if (edits)
         QCOMPARE(edited, QStringLiteral("bee"));  // the first selected row
-    QStringList names;
-    QList<int> selected;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        names << Utf8(list.Row(i).OriginalName);
-        if (list.Row(i).Selected)
-            selected << static_cast<int>(i);
-    }
-    QCOMPARE(names, rowsAfter);
-    QCOMPARE(selected, selectedAfter);
+    QCOMPARE(RowNames(list), rowsAfter);
+    QCOMPARE(SelectedRows(list), selectedAfter);
 }
 
 void GlownaTest::ListKeysNeedTheListsFocus()
