@@ -36,9 +36,6 @@ public:
     // The widest the tooltips' lines may be, in pixels: the screen's where a tooltip is shown
     // (the primary screen's until a view says).
     void SetToolTipWidth(int pixels) { toolTipWidth = pixels; }
-    // A row's tooltip line by line, before it is broken to the width: a line a cell, then why the
-    // row stayed in the list.
-    QStringList ToolTipLines(int row) const;
     void BeginAppend(std::size_t first, std::size_t last) override;
     void EndAppend() override;
     void BeginRemove(std::size_t first, std::size_t last) override;
@@ -53,6 +50,9 @@ private:
     // of selected rows.
     void ShowSelection(std::size_t first, std::size_t last);
     void TakeSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    // A row's tooltip line by line, before it is broken to the width: a line a cell, then why the
+    // row stayed in the list.
+    QStringList ToolTipLines(int row) const;
     QString ToolTip(int row) const;
 
     TFileList& list;

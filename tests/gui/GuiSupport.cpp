@@ -134,7 +134,11 @@ QRect DrawnRect(QWidget& control, QSize canvas)
 
 void PressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // A Wayland compositor activates windows as it likes and tells the program nothing of it.
+    if (CompositorPlacesWindows())
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    else
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
