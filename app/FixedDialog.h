@@ -5,17 +5,17 @@
 
 #include <optional>
 
-class QPushButton;
-
 #include "app/Placement.h"
+
+class QPushButton;
 
 namespace sonikor {
 
 // What the three dialogs share: a fixed client size, no buttons in the title bar, the forms'
 // font, placement over the centre of the main window at every showing (unless the dialog has a
-// designed screen position of its own), and the keys of a dialog: Enter presses the focused button,
-// or the dialog's OK when no button has the focus, and Escape presses the dialog's cancelling
-// button. Every place is that of the window with its frame.
+// designed screen position of its own), and the keys of a dialog: Enter presses the focused
+// button, or the dialog's OK when no button has the focus, and Escape presses the dialog's
+// cancelling button. Every place is that of the window with its frame.
 class TFixedDialog : public QDialog {
     Q_OBJECT
 public:
