@@ -60,10 +60,15 @@ struct TForms {
     }
 };
 
-// A count with its noun in the form Polish gives it.
+// A count with its noun in the form Polish gives it. (The companion's catalogue takes the rules'
+// forms from the calls as written here: cli/po/ReasonEntries.cmake.)
 std::string Counted(std::size_t count, const TForms& noun)
 {
     return std::to_string(count) + " " + std::string(noun.For(count));
+}
+std::string Counted(std::size_t count, std::string_view one, std::string_view few, std::string_view many)
+{
+    return Counted(count, TForms{one, few, many});
 }
 
 constexpr TForms Files{"plik", "pliki", "plików"};
@@ -78,10 +83,10 @@ public:
     {
         using platform::NameProblemKind;
         if (rule.Kind == NameProblemKind::TooManyUtf16Units) {
-            return Counted(rule.Length, TForms{"jednostka UTF-16", "jednostki UTF-16", "jednostek UTF-16"});
+            return Counted(rule.Length, "jednostka UTF-16", "jednostki UTF-16", "jednostek UTF-16");
         }
         if (rule.Kind == NameProblemKind::TooManyBytes) {
-            return Counted(rule.Length, TForms{"bajt", "bajty", "bajtów"});
+            return Counted(rule.Length, "bajt", "bajty", "bajtów");
         }
         return Filled(WordsOf(Rules, rule.Kind), RuleValue(rule));
     }
