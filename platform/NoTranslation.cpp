@@ -10,7 +10,7 @@ const char* TranslatedText(const char* english) noexcept { return english; }
 
 const char* TranslatedText(const char*, const char* english) noexcept { return english; }
 
-const char* TranslatedCount(const char*, const char* one, const char* many, unsigned long count) noexcept
+const char* TranslatedCount(const char*, const char* one, const char* many, std::size_t count) noexcept
 {
     return count == 1 ? one : many;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A program's texts in the user's language, from its message catalogue (a gettext .mo file),
@@ -19,6 +20,6 @@ const char* TranslatedText(const char* english) noexcept;
 const char* TranslatedText(const char* context, const char* english) noexcept;
 // The form for count: English has one and many, the catalogue as many as its language has
 // (context may be nullptr).
-const char* TranslatedCount(const char* context, const char* one, const char* many, unsigned long count) noexcept;
+const char* TranslatedCount(const char* context, const char* one, const char* many, std::size_t count) noexcept;
 
 }  // namespace sonikor::platform

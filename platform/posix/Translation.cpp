@@ -26,7 +26,7 @@ const char* LookUp(const char* key, const char* plural, unsigned long count) noe
     return found == key || found == plural ? nullptr : found;
 }
 
-const char* LookUpIn(const char* context, const char* english, const char* many, unsigned long count) noexcept
+const char* LookUpIn(const char* context, const char* english, const char* many, std::size_t count) noexcept
 {
     if (!context) {
         return LookUp(english, many, count);
@@ -69,7 +69,7 @@ const char* TranslatedText(const char* context, const char* english) noexcept
     return found ? found : english;
 }
 
-const char* TranslatedCount(const char* context, const char* one, const char* many, unsigned long count) noexcept
+const char* TranslatedCount(const char* context, const char* one, const char* many, std::size_t count) noexcept
 {
     const char* found = LookUpIn(context, one, many, count);
     return found ? found : count == 1 ? one : many;
