@@ -174,6 +174,9 @@ void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
     SetUp(plain, model);
     QVERIFY(QTest::qWaitForWindowExposed(&lista));
     QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    // A window manager activates one of the two when it likes, and may place them a moment
+    // after they are shown: each comparison waits for the two to settle, which a list drawn
+    // wrongly never does.
     const auto sameAsPlain = [&] {
         plain.selectionModel()->clearSelection();
         for (std::size_t i = 0; i < list.Count(); ++i)
@@ -182,16 +185,16 @@ void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         return lista.viewport()->grab().toImage() == plain.viewport()->grab().toImage();
     };
-    QVERIFY(sameAsPlain());  // nothing selected
+    QTRY_VERIFY(sameAsPlain());  // nothing selected
     for (std::size_t i : {1U, 2U, 5U})
         list.SetSelected(i, true);
-    QVERIFY(sameAsPlain());
+    QTRY_VERIFY(sameAsPlain());
     InvertSelection(list);
-    QVERIFY(sameAsPlain());
+    QTRY_VERIFY(sameAsPlain());
     // What the user selects in the list is drawn too.
     lista.selectionModel()->select(model.index(7, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     QVERIFY(!list.Row(7).Selected);
-    QVERIFY(sameAsPlain());
+    QTRY_VERIFY(sameAsPlain());
     // And a selected row looks different from one that isn't.
     const QImage image = lista.viewport()->grab().toImage();
     const auto background = [&](int row) {
@@ -203,7 +206,7 @@ void FileListModelTest::ListDrawsTheRowsFlagsAsQtDrawsItsSelection()
     // The current row of the focused list is framed in both alike (making it current selects it).
     lista.setCurrentIndex(model.index(3, 1));
     plain.setCurrentIndex(model.index(3, 1));
-    QVERIFY(sameAsPlain());
+    QTRY_VERIFY(sameAsPlain());
     const QImage unfocused = lista.viewport()->grab().toImage();
     lista.activateWindow();
     lista.setFocus();

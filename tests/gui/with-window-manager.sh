@@ -61,17 +61,24 @@ if [[ -n "$late" ]]; then
   exit
 fi
 
-"${start_wm[@]}" 2>"$work/wm.log" &
-wm=$!
-# The window manager is ready once it has named itself on the root window.
+# The window manager is ready once it has named itself on the root window. On a machine under a
+# heavy load it may fail to open a display that has only just begun to take clients: it is then
+# started again, a few times.
 ready=
-for _ in $(seq 200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    ready=1
-    break
-  fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.05
+for attempt in 1 2 3 4 5; do
+  "${start_wm[@]}" 2>"$work/wm.log" &
+  wm=$!
+  for _ in $(seq 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      ready=1
+      break
+    fi
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.05
+  done
+  [[ -n "$ready" ]] && break
+  wait "$wm" 2>/dev/null
+  sleep 0.2
 done
 if [[ -z "$ready" ]]; then
   echo "with-window-manager.sh: $manager did not start:" >&2
