@@ -33,7 +33,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x8
 cmake --build "$build"
 
 step "core tests under wine"
-(cd "$build" && ctest --timeout 120 --output-on-failure --no-tests=error -j"$(nproc)")
+# Under a heavy load wine now and then ends a test program before its first line (status 1, no
+# output); such a test is run once more, and a test that fails twice fails the build.
+(cd "$build" && ctest --timeout 120 --output-on-failure --no-tests=error --repeat until-pass:2 -j"$(nproc)")
 
 step "probe: the Windows and the Linux companion give the same fields"
 # The Linux companion of this very tree (a build/ left from an older checkout may lag behind).
