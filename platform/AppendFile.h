@@ -24,6 +24,10 @@ public:
     // Writes all of bytes at the end of the file.
     bool Append(std::string_view bytes) noexcept;
     bool Close() noexcept;
+    // Takes an exclusive lock of the open file, without waiting, that only others who ask for it
+    // heed; it goes with the file (and with the process). False when another holds it; true where
+    // the file system keeps no locks, and on Windows, where it is not kept.
+    bool TryLock() noexcept;
     // The system's error number of the last failure, 0 if none.
     int Error() const noexcept { return error; }
 

@@ -1,5 +1,10 @@
 #include "platform/MoveLeftovers.h"
 
+#include <algorithm>
+#include <array>
+
+#include "platform/FileInfo.h"
+#include "platform/FileReader.h"
 #include "platform/Path.h"
 #include "platform/Utf8.h"
 
@@ -29,6 +34,67 @@ std::string TemporaryMoveName(std::string_view originalName, std::string_view ne
         stem = stem.substr(0, cut);
     }
     return std::string(stem) + suffix;
+}
+
+bool IsTemporaryMoveName(std::string_view name)
+{
+    for (const std::string_view marker : {MoveMarker, CopyMarker}) {
+        const std::size_t at = name.rfind(marker);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        std::string_view rest = name.substr(at + marker.size());
+        // "-2" ... "-100": the attempts after the first.
+        if (rest.size() > 1 && rest[0] == '-' && rest[1] >= '1' && rest[1] <= '9') {
+            std::size_t digits = 1;
+            int attempt = 0;
+            while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits <= 3) {
+                attempt = attempt * 10 + (rest[digits] - '0');
+                ++digits;
+            }
+            if (attempt < 2 || attempt > TemporaryMoveNameAttempts) {
+                continue;
+            }
+            rest.remove_prefix(digits);
+        }
+        // Then the new name's extension, or none.
+        if (rest.empty() || (rest[0] == '.' && rest.find('.', 1) == std::string_view::npos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsMoveLeftover(const std::string& path) noexcept
+{
+    return IsTemporaryMoveName(NamePart(path)) || IsReservation(path);
+}
+
+bool IsPartialCopyOf(const std::string& copy, const std::string& source) noexcept
+{
+    const EntryInfo copied = LookUpEntry(copy);
+    const EntryInfo original = LookUpEntry(source);
+    if (copied.Type != EntryType::File || original.Type != EntryType::File || copied.Id == original.Id ||
+        copied.Size > original.Size) {
+        return false;
+    }
+    FileReader a;
+    FileReader b;
+    if (!a.Open(copy) || !b.Open(source)) {
+        return false;
+    }
+    std::array<unsigned char, 16 * 1024> left {};
+    std::array<unsigned char, 16 * 1024> right {};
+    for (;;) {
+        const std::int64_t got = a.Read(left.data(), left.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0 || b.Read(right.data(), static_cast<std::size_t>(got)) != got ||
+            !std::equal(left.begin(), left.begin() + got, right.begin())) {
+            return false;
+        }
+    }
 }
 
 }  // namespace sonikor::platform

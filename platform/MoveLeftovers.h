@@ -22,11 +22,27 @@ std::string TemporaryMoveName(std::string_view originalName, std::string_view ne
                               int attempt);
 inline constexpr int TemporaryMoveNameAttempts = 100;
 
+// Whether name is one that TemporaryMoveName gives: the program's own, never a song, whatever
+// its extension ("TRACK01.sonikor-copy.mp3", "TRACK01.sonikor-move-7.mp3").
+bool IsTemporaryMoveName(std::string_view name);
+
 // Whether path is a reservation of a final name that a move left behind when it was killed (on
 // a file system without a rename that refuses to replace, a move first creates the new name
 // exclusively and then renames onto it): a small file of the running user's that says so and
 // names a process of this machine's current boot that is gone. A user's own file, even an empty
 // one, never is, nor any file of another user's, whatever it says.
 bool IsStaleReservation(const std::string& path) noexcept;
+
+// Whether path is a reservation by its text, whoever made it and whether or not that process is
+// gone: a file of the program's own, never a song.
+bool IsReservation(const std::string& path) noexcept;
+
+// Whether path is one of the program's own leftovers by its name or its text: a temporary name
+// or a reservation.
+bool IsMoveLeftover(const std::string& path) noexcept;
+
+// Whether copy is what a copy of source to another file system that was cut off left behind: a
+// regular file no larger than source whose bytes are the first bytes of source.
+bool IsPartialCopyOf(const std::string& copy, const std::string& source) noexcept;
 
 }  // namespace sonikor::platform

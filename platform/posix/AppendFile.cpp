@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "platform/posix/FileOps.h"
@@ -56,6 +57,18 @@ bool AppendFile::Append(std::string_view bytes) noexcept
     }
     error = posix::WriteAll(static_cast<int>(handle), bytes);
     return error == 0;
+}
+
+bool AppendFile::TryLock() noexcept
+{
+    if (!IsOpen()) {
+        return false;
+    }
+    if (Sys().Flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    error = errno;
+    return error != EWOULDBLOCK && error != EINTR;  // none to take where there are no locks
 }
 
 bool AppendFile::Close() noexcept

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileStamp.h"
+
 // What the move, the whole-file replacement and the other POSIX files share: one rule each for
 // writing, reading, reading a link, naming a temporary file, flushing a folder and telling two
 // entries apart. Errors come back as errno values, 0 for success.
@@ -28,6 +30,14 @@ int ReadLink(const char* path, std::string& text);
 inline bool SameFile(const struct stat& a, const struct stat& b) noexcept
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What tells the file of info apart from another and from its later versions.
+inline FileStamp StampOf(const struct stat& info) noexcept
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 // A fresh hidden name, ".sonikor-" and 16 hex digits ".tmp": random, with a counter mixed in so

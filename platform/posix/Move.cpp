@@ -1,7 +1,7 @@
 #include "platform/Move.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include "platform/Interrupt.h"
 #include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Volume.h"
 #include "platform/posix/FileOps.h"
@@ -83,43 +84,14 @@ MoveResult RenameFailure(const std::string& from, int error)
 constexpr std::string_view ReservationHeader = "sonikor reservation\n";
 constexpr std::size_t ReservationMaxSize = 256;
 
-// This boot of the machine, so that a process number from an earlier boot is never taken for a
-// process of this one; empty where the system doesn't say.
-const std::string& BootId()
-{
-    static const std::string id = [] {
-        std::string text;
-        const int fd = Sys().Open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC, 0);
-        if (fd >= 0) {
-            char buffer[64] = {};
-            const ssize_t got = Sys().Read(fd, buffer, sizeof buffer);
-            Sys().Close(fd);
-            if (got > 0) {
-                text.assign(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return text.find('\n') == std::string::npos ? text : std::string();
-    }();
-    return id;
-}
-
-// A small regular file of the running user's: what a reservation of this user's moves can be.
-bool CouldBeOwnReservation(const struct stat& info)
-{
-    return S_ISREG(info.st_mode) && info.st_uid == Sys().Geteuid() && info.st_size > 0 &&
-           static_cast<std::size_t>(info.st_size) <= ReservationMaxSize;
-}
-
 std::string ReservationText()
 {
-    return std::string(ReservationHeader) + "boot " + BootId() + "\npid " + std::to_string(Sys().Getpid()) + "\n";
+    const ProcessMark self = ThisProcess();
+    return std::string(ReservationHeader) + "boot " + self.Boot + "\npid " + std::to_string(self.Pid) + "\n";
 }
 
-// Whether text is a reservation whose maker is gone.
-bool IsStaleReservationText(std::string_view text)
+// Whether text is a reservation, with who made it.
+bool ParseReservation(std::string_view text, ProcessMark& maker)
 {
     if (text.substr(0, ReservationHeader.size()) != ReservationHeader) {
         return false;
@@ -142,25 +114,52 @@ bool IsStaleReservationText(std::string_view text)
     if (!field("boot ", boot) || !field("pid ", pidText) || !text.empty()) {
         return false;
     }
-    long long pid = 0;
+    std::uint64_t pid = 0;
     const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0) {
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid == 0) {
         return false;
     }
-    if (boot != BootId()) {
-        return true;  // made before the machine last started, or on another machine
+    maker = {std::string(boot), pid};
+    return true;
+}
+
+// A small regular file: what a reservation can be.
+bool CouldBeReservation(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= ReservationMaxSize;
+}
+
+// The text of a small regular file at path, for telling a reservation by it, and whether it is
+// the running user's: never a device or a FIFO that happens to be there is opened, nor anything
+// through a link. Empty for anything else.
+std::string SmallFileText(const std::string& path, bool& usersOwn)
+{
+    struct stat entry {};
+    if (Sys().Lstat(path.c_str(), &entry) != 0 || !CouldBeReservation(entry)) {
+        return {};
     }
-    if (pid == Sys().Getpid()) {
-        return false;  // this very run's, in the making
+    const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return {};
     }
-    return Sys().Kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    struct stat info {};
+    std::string text;
+    if (Sys().Fstat(fd, &info) == 0 && CouldBeReservation(info)) {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        const ssize_t got = Sys().Pread(fd, text.data(), text.size(), 0);
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        usersOwn = info.st_uid == Sys().Geteuid();
+    }
+    Sys().Close(fd);
+    return text;
 }
 
 // Reserves the new name with an exclusive create and renames onto the reservation: for file
 // systems that refuse both the no-replace flag and hard links.
-int RenameOntoReservation(const char* from, const char* to)
+int RenameOntoReservation(const std::string& from, const std::string& to, IMoveSteps* steps)
 {
-    const int fd = Sys().Open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    TellStep(steps, MoveStep::Reservation, to);
+    const int fd = Sys().Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return errno;
     }
@@ -168,18 +167,18 @@ int RenameOntoReservation(const char* from, const char* to)
     // A full disk leaves it empty, which costs nothing but that knowledge.
     posix::WriteAll(fd, ReservationText());
     Sys().Close(fd);
-    if (Sys().Rename(from, to) == 0) {
+    if (Sys().Rename(from.c_str(), to.c_str()) == 0) {
         return 0;
     }
     const int error = errno;
-    Sys().Unlink(to);
+    Sys().Unlink(to.c_str());
     return error;
 }
 
 // Renames without ever replacing; 0 or the errno of the failure (EEXIST: the name is taken).
-int RenameNoReplace(const char* from, const char* to)
+int RenameNoReplace(const std::string& from, const std::string& to, IMoveSteps* steps)
 {
-    if (Sys().Renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    if (Sys().Renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     int error = errno;
@@ -187,19 +186,19 @@ int RenameNoReplace(const char* from, const char* to)
         return error;
     }
     // The file system refuses the flag (NFS, FUSE): a hard link fails on an existing name too.
-    if (Sys().Link(from, to) == 0) {
-        if (Sys().Unlink(from) == 0) {
+    if (Sys().Link(from.c_str(), to.c_str()) == 0) {
+        if (Sys().Unlink(from.c_str()) == 0) {
             return 0;
         }
         error = errno;
-        Sys().Unlink(to);
+        Sys().Unlink(to.c_str());
         return error;
     }
     error = errno;
     if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) {
         return error;
     }
-    return RenameOntoReservation(from, to);
+    return RenameOntoReservation(from, to, steps);
 }
 
 // Takes over a stale reservation at to; 0, or the errno of the rename.
@@ -223,23 +222,24 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 // A case-insensitive file system sees the new name as taken by the file itself: step aside to a
 // temporary name a user recognises, then take the new one, both without replacing.
-MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
+MoveResult ChangeLetterCase(const std::string& from, const std::string& to, IMoveSteps* steps)
 {
     for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
         const std::string temporary =
             std::string(FolderPart(from)) + TemporaryMoveName(NamePart(from), Extension(to), MoveMarker, attempt);
-        const int aside = RenameNoReplace(from.c_str(), temporary.c_str());
+        TellStep(steps, MoveStep::Aside, temporary);
+        const int aside = RenameNoReplace(from, temporary, steps);
         if (aside == EEXIST) {
             continue;
         }
         if (aside != 0) {
             return RenameFailure(from, aside);
         }
-        const int error = RenameNoReplace(temporary.c_str(), to.c_str());
+        const int error = RenameNoReplace(temporary, to, steps);
         if (error == 0) {
             return Success();
         }
-        const int back = RenameNoReplace(temporary.c_str(), from.c_str());
+        const int back = RenameNoReplace(temporary, from, steps);
         if (back == 0) {
             return FailureOf(error);
         }
@@ -252,7 +252,7 @@ MoveResult ChangeLetterCase(const std::string& from, const std::string& to)
 // The new name is taken. It is still a success when it is taken by the file itself: its own path
 // (nothing to do), or a letter-case change on a file system that ignores case. A reservation that
 // a killed move left there is taken over.
-MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
+MoveResult MoveOntoTakenName(const std::string& from, const std::string& to, IMoveSteps* steps)
 {
     struct stat source {};
     struct stat target {};
@@ -271,13 +271,14 @@ MoveResult MoveOntoTakenName(const std::string& from, const std::string& to)
         return Success();
     }
     // Another name of the same file (a hard link) is a taken name, not a case change.
-    return EqualsIgnoreCase(NamePart(from), NamePart(to)) ? ChangeLetterCase(from, to) : taken;
+    return EqualsIgnoreCase(NamePart(from), NamePart(to)) ? ChangeLetterCase(from, to, steps) : taken;
 }
 
-// The copy's own failures, not errnos, so never ones the system gives: a stop was requested, or
-// every temporary name was taken.
+// The copy's own failures, not errnos, so never ones the system gives: a stop was requested,
+// every temporary name was taken, or the source was written to while it was copied.
 constexpr int StoppedCopy = -1;
 constexpr int NoFreeTemporaryName = -2;
+constexpr int SourceChangedUnderCopy = -3;
 
 // Copies source to target until the end of the source; 0, StoppedCopy, or the errno of the failed
 // step. A read error is never taken for the end of the file.
@@ -300,33 +301,6 @@ int CopyContents(int source, int target)
             return error;
         }
     }
-}
-
-// Creates the copy's temporary file in the target's folder, exclusively; its descriptor, with its
-// path in temporary, or -1 with errno set. It is named after the file's old name, so that a
-// leftover tells which file it was a copy of; after its new name where the target refuses a name
-// made of the old one (a FAT stick through fusefat takes ASCII names only), as the new name was
-// checked to fit the target.
-int CreateCopyTemporary(const std::string& from, const std::string& to, std::string& temporary)
-{
-    const std::string_view names[] = {NamePart(from), NamePart(to)};
-    const std::size_t tries = names[0] == names[1] ? 1 : 2;
-    for (std::size_t n = 0; n < tries; ++n) {
-        for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
-            temporary = std::string(FolderPart(to)) + TemporaryMoveName(names[n], Extension(to), CopyMarker, attempt);
-            const int fd = Sys().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                return fd;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
-        }
-        if (errno == EEXIST) {
-            return -1;  // every temporary name is taken: no other name would do better
-        }
-    }
-    return -1;
 }
 
 // Some drivers (fusefat) refuse a write with EPERM or EACCES when their file system is full. The
@@ -403,33 +377,142 @@ void KeepAttributes(int source, int target, const struct stat& info)
     Sys().Futimens(target, times);
 }
 
-// Copies source into a new exclusive temporary file in the target's folder, flushed and closed;
-// 0 with its path in temporary, StoppedCopy, NoFreeTemporaryName, or the errno of the failed step
-// (nothing is then left behind).
-int CopyToTemporary(int source, const struct stat& info, const std::string& from, const std::string& to,
-                    std::string& temporary)
+// The copy being made in the target's folder: a file without a name where the file system has
+// them, which nobody sees before it is whole and which a kill leaves nothing of; else a file
+// under a temporary name.
+struct CopyFile {
+    int Fd = -1;
+    std::string Temporary;  // empty for a file without a name
+};
+
+// Creates the copy, exclusively; false with errno set.
+bool CreateCopy(const std::string& from, const std::string& to, IMoveSteps* steps, CopyFile& copy)
 {
-    const int target = CreateCopyTemporary(from, to, temporary);
-    if (target < 0) {
+    copy.Temporary.clear();
+    copy.Fd = Sys().Open(ContainingFolder(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // FAT, exFAT and FUSE have no such files (EOPNOTSUPP), nor has a kernel before 3.11 (EISDIR).
+    if (copy.Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return copy.Fd >= 0;
+    }
+    // Named after the file's old name, so that a leftover tells which file it was a copy of; after
+    // its new name where the target refuses a name made of the old one (a FAT stick through
+    // fusefat takes ASCII names only), as the new name was checked to fit the target.
+    const std::string_view names[] = {NamePart(from), NamePart(to)};
+    const std::size_t tries = names[0] == names[1] ? 1 : 2;
+    for (std::size_t n = 0; n < tries; ++n) {
+        for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+            copy.Temporary =
+                std::string(FolderPart(to)) + TemporaryMoveName(names[n], Extension(to), CopyMarker, attempt);
+            TellStep(steps, MoveStep::CopyTemporary, copy.Temporary);
+            copy.Fd = Sys().Open(copy.Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (copy.Fd >= 0) {
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (errno == EEXIST) {
+            break;  // every temporary name is taken: no other name would do better
+        }
+    }
+    copy.Temporary.clear();
+    return false;
+}
+
+// Closes the copy, and names it no longer when it has a temporary name.
+void DiscardCopy(CopyFile& copy)
+{
+    if (copy.Fd >= 0) {
+        Sys().Close(copy.Fd);
+        copy.Fd = -1;
+    }
+    if (!copy.Temporary.empty()) {
+        Sys().Unlink(copy.Temporary.c_str());
+    }
+}
+
+// Whether the open source is as it was when the copy began: a file written to meanwhile gave the
+// copy some of its old bytes and some of its new ones.
+bool UnchangedSince(int source, const struct stat& before)
+{
+    struct stat now {};
+    return Sys().Fstat(source, &now) == 0 && now.st_size == before.st_size && SameTime(now.st_mtim, before.st_mtim);
+}
+
+// Copies source into a new copy in the target's folder and flushes it; 0 with the copy open in
+// copy, StoppedCopy, NoFreeTemporaryName, SourceChangedUnderCopy, or the errno of the failed step
+// (nothing is then left behind).
+int WriteCopy(int source, const struct stat& info, const std::string& from, const std::string& to,
+              IMoveSteps* steps, CopyFile& copy)
+{
+    if (!CreateCopy(from, to, steps, copy)) {
         return errno == EEXIST ? NoFreeTemporaryName : errno;
     }
-    int error = CopyContents(source, target);
+    int error = CopyContents(source, copy.Fd);
     if (error > 0) {
-        error = CopyWriteFailure(error, target, info, to);
+        error = CopyWriteFailure(error, copy.Fd, info, to);
     }
     if (error == 0) {
-        KeepAttributes(source, target, info);
-        if (Sys().Fsync(target) != 0) {
+        KeepAttributes(source, copy.Fd, info);
+        if (Sys().Fsync(copy.Fd) != 0) {
             error = errno;
         }
     }
-    if (Sys().Close(target) != 0 && error == 0) {
-        error = errno;
+    if (error == 0 && !UnchangedSince(source, info)) {
+        error = SourceChangedUnderCopy;
+    }
+    // A named copy is renamed closed; one without a name needs its descriptor to get one.
+    if (!copy.Temporary.empty()) {
+        const int fd = copy.Fd;
+        copy.Fd = -1;
+        if (Sys().Close(fd) != 0 && error == 0) {
+            error = errno;
+        }
     }
     if (error != 0) {
-        Sys().Unlink(temporary.c_str());
+        DiscardCopy(copy);
     }
     return error;
+}
+
+// Gives the copy without a name the name to, never replacing; 0 or the errno. Through
+// /proc/self/fd as anyone may, else by the descriptor itself, which needs the right to search
+// every folder (root).
+int LinkCopy(int fd, const std::string& to)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (Sys().Linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error == ENOENT && Sys().Linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    return error;
+}
+
+// Gives the whole copy the name to, never replacing (a reservation a killed move left there is
+// taken over); 0 or the errno. The copy is closed afterwards either way.
+int NameCopy(CopyFile& copy, const std::string& to, IMoveSteps* steps)
+{
+    if (copy.Temporary.empty()) {
+        int error = LinkCopy(copy.Fd, to);
+        if (Sys().Close(copy.Fd) != 0 && error == 0) {
+            error = errno;
+            Sys().Unlink(to.c_str());  // our own copy, not known to be whole on the disk
+        }
+        copy.Fd = -1;
+        return error;
+    }
+    int renamed = RenameNoReplace(copy.Temporary, to, steps);
+    if (renamed == EEXIST && IsStaleReservation(to)) {
+        renamed = RenameOntoStaleReservation(copy.Temporary.c_str(), to.c_str());
+    }
+    if (renamed != 0) {
+        Sys().Unlink(copy.Temporary.c_str());
+    }
+    return renamed;
 }
 
 // Whether the name from still is the file that was opened and copied: the same file, of the same
@@ -441,8 +524,16 @@ bool StillTheCopiedFile(const std::string& from, const struct stat& copied)
            SameTime(now.st_mtim, copied.st_mtim) && SameTime(now.st_ctim, copied.st_ctim);
 }
 
+// Whether path is the entry of the file stamp names (the same device and inode).
+bool IsEntryOf(const std::string& path, const FileStamp& stamp)
+{
+    struct stat now {};
+    return Sys().Lstat(path.c_str(), &now) == 0 && static_cast<std::uint64_t>(now.st_dev) == stamp.Device &&
+           static_cast<std::uint64_t>(now.st_ino) == stamp.Inode;
+}
+
 // Another file system: copy, name the copy, flush, and only then remove the source.
-MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
+MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to, IMoveSteps* steps)
 {
     const int source = Sys().Open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (source < 0) {
@@ -450,7 +541,7 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         return error == ELOOP ? MoveResult{MoveOutcome::NotAFile, error, {}} : RenameFailure(from, error);
     }
     struct stat info {};
-    std::string temporary;
+    CopyFile copy;
     int error = 0;
     struct stat existing {};
     if (Sys().Fstat(source, &info) != 0) {
@@ -464,7 +555,7 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         Sys().Close(source);
         return {MoveOutcome::TargetExists, EEXIST, {}};
     } else {
-        error = CopyToTemporary(source, info, from, to, temporary);
+        error = WriteCopy(source, info, from, to, steps, copy);
     }
     Sys().Close(source);
     if (error == StoppedCopy) {
@@ -473,15 +564,19 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
     if (error == NoFreeTemporaryName) {
         return {MoveOutcome::NoTemporaryName, EEXIST, {}};
     }
+    if (error == SourceChangedUnderCopy) {
+        return {MoveOutcome::SourceChanged, 0, {}};
+    }
     if (error != 0) {
         return FailureOf(error);
     }
-    int renamed = RenameNoReplace(temporary.c_str(), to.c_str());
-    if (renamed == EEXIST && IsStaleReservation(to)) {
-        renamed = RenameOntoStaleReservation(temporary.c_str(), to.c_str());
+    FileStamp made;
+    struct stat copied {};
+    if (copy.Fd >= 0 ? Sys().Fstat(copy.Fd, &copied) == 0 : Sys().Lstat(copy.Temporary.c_str(), &copied) == 0) {
+        made = posix::StampOf(copied);
     }
-    if (renamed != 0) {
-        Sys().Unlink(temporary.c_str());
+    TellStep(steps, MoveStep::NameCopy, to, &made);
+    if (const int renamed = NameCopy(copy, to, steps)) {
         return FailureOf(renamed);
     }
     // The copy is whole and flushed under its new name; a folder the user may not open (a shared
@@ -493,8 +588,12 @@ MoveResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
         return FailureOf(flushed);
     }
     // Only the file that was copied is removed: a new version saved under its name meanwhile
-    // stays, and so does the copy.
+    // stays, and so does the copy, the only one left of the old version. A version written into
+    // the file itself leaves the copy a stale duplicate of it: that goes.
     if (!StillTheCopiedFile(from, info)) {
+        if (IsEntryOf(from, posix::StampOf(info)) && IsEntryOf(to, made)) {
+            Sys().Unlink(to.c_str());
+        }
         return {MoveOutcome::SourceChanged, 0, {}};
     }
     // When the source can't be removed the user keeps both files.
@@ -511,46 +610,42 @@ bool HasZeroByte(const std::string& path) { return path.find('\0') != std::strin
 bool IsStaleReservation(const std::string& path) noexcept
 {
     try {
-        // Only a small regular file is opened: never a device or a FIFO that happens to be there.
-        // And only one of the running user's own: another user's file in a folder open to all may
-        // say anything.
-        struct stat entry {};
-        if (Sys().Lstat(path.c_str(), &entry) != 0 || !CouldBeOwnReservation(entry)) {
-            return false;
-        }
-        const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd < 0) {
-            return false;
-        }
-        struct stat info {};
-        std::string text;
-        if (Sys().Fstat(fd, &info) == 0 && CouldBeOwnReservation(info)) {
-            text.resize(static_cast<std::size_t>(info.st_size));
-            const ssize_t got = Sys().Pread(fd, text.data(), text.size(), 0);
-            text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        }
-        Sys().Close(fd);
-        return IsStaleReservationText(text);
+        // Only one of the running user's own: another user's file in a folder open to all may say
+        // anything.
+        bool usersOwn = false;
+        ProcessMark maker;
+        return ParseReservation(SmallFileText(path, usersOwn), maker) && usersOwn && HasEnded(maker);
     } catch (...) {
         return false;
     }
 }
 
-MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
+bool IsReservation(const std::string& path) noexcept
+{
+    try {
+        bool usersOwn = false;
+        ProcessMark maker;
+        return ParseReservation(SmallFileText(path, usersOwn), maker);
+    } catch (...) {
+        return false;
+    }
+}
+
+MoveResult MoveFileNoReplace(const std::string& from, const std::string& to, IMoveSteps* steps) noexcept
 {
     // A zero byte would end the name early at the system call and move the file somewhere else.
     if (HasZeroByte(from) || HasZeroByte(to)) {
         return {MoveOutcome::InvalidName, EINVAL, {}};
     }
     try {
-        const int error = RenameNoReplace(from.c_str(), to.c_str());
+        const int error = RenameNoReplace(from, to, steps);
         switch (error) {
         case 0:
             return Success();
         case EEXIST:
-            return MoveOntoTakenName(from, to);
+            return MoveOntoTakenName(from, to, steps);
         case EXDEV:
-            return MoveAcrossFileSystems(from, to);
+            return MoveAcrossFileSystems(from, to, steps);
         default:
             return RenameFailure(from, error);
         }

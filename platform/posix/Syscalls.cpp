@@ -54,6 +54,7 @@ constexpr Syscalls Real = {
     .Renameat2 = RealRenameat2,
     .Rename = ::rename,
     .Link = ::link,
+    .Linkat = ::linkat,
     .Unlink = ::unlink,
     .Readlink = ::readlink,
     .Getcwd = ::getcwd,

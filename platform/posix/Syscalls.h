@@ -41,6 +41,7 @@ struct Syscalls {
     int (*Renameat2)(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, unsigned flags);
     int (*Rename)(const char* oldPath, const char* newPath);
     int (*Link)(const char* oldPath, const char* newPath);
+    int (*Linkat)(int oldDirFd, const char* oldPath, int newDirFd, const char* newPath, int flags);
     int (*Unlink)(const char* path);
     ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
     char* (*Getcwd)(char* buffer, size_t size);

@@ -63,6 +63,8 @@ bool AppendFile::Append(std::string_view bytes) noexcept
     return error == 0;
 }
 
+bool AppendFile::TryLock() noexcept { return IsOpen(); }
+
 bool AppendFile::Close() noexcept
 {
     if (!IsOpen()) {

@@ -8,6 +8,20 @@
 #include "platform/win32/Syscalls.h"
 
 namespace sonikor::platform::win32 {
+namespace {
+
+// FILETIME counts 100 ns steps from 1601-01-01.
+constexpr std::int64_t FileTimeAt1970 = 116'444'736'000'000'000;
+
+}  // namespace
+
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept
+{
+    const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                         info.ftLastWriteTime.dwLowDateTime);
+    return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow, (ticks - FileTimeAt1970) * 100};
+}
 
 std::wstring TemporaryName()
 {

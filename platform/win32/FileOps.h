@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileStamp.h"
+
 // What the move, the whole-file replacement and the other Windows files share: one rule each for
 // writing, reading and naming a temporary file. A folder needs no flush of its own here: the renames are written through
 // (MOVEFILE_WRITE_THROUGH).
 namespace sonikor::platform::win32 {
+
+// What tells the file of info apart from another and from its later versions.
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) noexcept;
 
 // A fresh hidden-looking name, ".sonikor-" and 16 hex digits ".tmp", with a counter mixed in so
 // that no two names of one process are alike; the exclusive create still refuses a clash.

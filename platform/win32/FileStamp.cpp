@@ -2,17 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Syscalls.h"
 #include "platform/win32/WideText.h"
 
 namespace sonikor::platform {
-namespace {
-
-// FILETIME counts 100 ns steps from 1601-01-01.
-constexpr std::int64_t FileTimeAt1970 = 116'444'736'000'000'000;
-
-}  // namespace
 
 bool ReadFileStamp(const std::string& path, FileStamp& stamp) noexcept
 {
@@ -25,12 +20,7 @@ bool ReadFileStamp(const std::string& path, FileStamp& stamp) noexcept
         if (!file.IsValid() || !Sys().GetFileInformationByHandle(file.Get(), &info)) {
             return false;
         }
-        stamp.Device = info.dwVolumeSerialNumber;
-        stamp.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-        stamp.Size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-        const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                                             info.ftLastWriteTime.dwLowDateTime);
-        stamp.ModifiedNs = (ticks - FileTimeAt1970) * 100;
+        stamp = win32::StampOf(info);
         return true;
     } catch (...) {
         return false;

@@ -25,6 +25,7 @@ struct Paths {
     std::string To;
     std::wstring WideFrom;
     std::wstring WideTo;
+    IMoveSteps* Steps = nullptr;
 };
 
 MoveResult Success() { return {MoveOutcome::Moved, 0, {}}; }
@@ -88,6 +89,7 @@ MoveResult ChangeLetterCase(const Paths& paths)
         const std::string temporary =
             folderPrefix + TemporaryMoveName(NamePart(paths.From), Extension(paths.To), MoveMarker, attempt);
         const std::wstring wideTemporary = win32::Widen(temporary);
+        TellStep(paths.Steps, MoveStep::Aside, temporary);
         if (!Sys().MoveFileExW(paths.WideFrom.c_str(), wideTemporary.c_str(), NoReplace)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
@@ -161,8 +163,9 @@ HANDLE CreateCopyTemporary(const Paths& paths, std::wstring& temporary)
 {
     const std::string folderPrefix(FolderPart(paths.To));
     for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
-        temporary = win32::Widen(folderPrefix +
-                                 TemporaryMoveName(NamePart(paths.From), Extension(paths.To), CopyMarker, attempt));
+        const std::string name = folderPrefix + TemporaryMoveName(NamePart(paths.From), Extension(paths.To), CopyMarker, attempt);
+        TellStep(paths.Steps, MoveStep::CopyTemporary, name);
+        temporary = win32::Widen(name);
         const HANDLE file =
             Sys().CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = ::GetLastError();
@@ -218,6 +221,14 @@ MoveResult MoveAcrossVolumes(const Paths& paths)
             error = ::GetLastError();
         }
     }
+    if (error == 0) {
+        BY_HANDLE_FILE_INFORMATION made {};
+        FileStamp stamp;
+        if (Sys().GetFileInformationByHandle(target.Get(), &made)) {
+            stamp = win32::StampOf(made);
+        }
+        TellStep(paths.Steps, MoveStep::NameCopy, paths.To, &stamp);
+    }
     if (!target.Close() && error == 0) {
         error = ::GetLastError();
     }
@@ -250,15 +261,16 @@ bool HasZeroByte(const std::string& path) { return path.find('\0') != std::strin
 
 // A reservation is never made here: every rename refuses to replace by itself.
 bool IsStaleReservation(const std::string&) noexcept { return false; }
+bool IsReservation(const std::string&) noexcept { return false; }
 
-MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) noexcept
+MoveResult MoveFileNoReplace(const std::string& from, const std::string& to, IMoveSteps* steps) noexcept
 {
     // A zero byte would end the name early at the system call and move the file somewhere else.
     if (HasZeroByte(from) || HasZeroByte(to)) {
         return {MoveOutcome::InvalidName, ERROR_INVALID_NAME, {}};
     }
     try {
-        const Paths paths{from, to, win32::Widen(from), win32::Widen(to)};
+        const Paths paths{from, to, win32::Widen(from), win32::Widen(to), steps};
         // Before the move itself: Windows would carry out a case-only rename in one step, and wine
         // reports it done while keeping the old name.
         switch (ClassifyTarget(paths)) {

@@ -37,6 +37,7 @@ constexpr Syscalls Real = {
     .ReleaseMutex = ::ReleaseMutex,
     .QueryPerformanceCounter = ::QueryPerformanceCounter,
     .GetCurrentProcessId = ::GetCurrentProcessId,
+    .OpenProcess = ::OpenProcess,
     .GetStdHandle = ::GetStdHandle,
     .GetConsoleMode = ::GetConsoleMode,
     .WriteConsoleW = ::WriteConsoleW,

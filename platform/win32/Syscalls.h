@@ -51,6 +51,7 @@ struct Syscalls {
     // The process and its sources of unique names.
     decltype(::QueryPerformanceCounter)* QueryPerformanceCounter;
     decltype(::GetCurrentProcessId)* GetCurrentProcessId;
+    decltype(::OpenProcess)* OpenProcess;  // only to ask whether a process is there
     // The console and the stop events of the companion.
     decltype(::GetStdHandle)* GetStdHandle;
     decltype(::GetConsoleMode)* GetConsoleMode;

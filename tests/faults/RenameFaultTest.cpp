@@ -400,7 +400,8 @@ const Case Cases[] = {
          test::WriteFile(r.At("big.mp3"), LargeContent("tags being edited"));
          AddDroppedNames(r.List, {r.At("big.mp3")}, r.Options);
          r.Suggest("big.mp3", "x");
-         r.Copies = {{"big.mp3", "other/x.mp3"}};
+         // The copy holds some bytes of each version, or of the old one only: it never gets the
+         // new name, and the file keeps its own.
          r.Stayed = {"big.mp3"};
          r.Reasons = {{"big.mp3", "source changed during the move"}};
      },

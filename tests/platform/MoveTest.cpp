@@ -109,9 +109,10 @@ struct Faults {
     bool GroupOnly = false;      // ... except one that keeps the owner and gives the group
     std::string NameRefused;     // an exclusive open of a path holding this fails with EPERM, as fusefat
                                  // refuses a name beyond ASCII
+    bool NoUnnamedFiles = false; // the file system has no files without a name (O_TMPFILE), as
+                                 // none has that refuses links (LinkErrno)
     // What happened.
     int FolderFd = -1;
-    // What happened.
     int LinkCalls = 0;
     int ExclusiveOpens = 0;
     int Renames = 0;
@@ -164,6 +165,12 @@ int FakeLink(const char* from, const char* to)
     return Refused(from, to, faults.LinkErrno) ? -1 : RealSyscalls().Link(from, to);
 }
 
+int FakeLinkat(int oldDir, const char* from, int newDir, const char* to, int flags)
+{
+    ++faults.LinkCalls;
+    return faults.LinkErrno != 0 && Fail(faults.LinkErrno) ? -1 : RealSyscalls().Linkat(oldDir, from, newDir, to, flags);
+}
+
 int FakeRename(const char* from, const char* to)
 {
     ++faults.Renames;
@@ -174,13 +181,19 @@ int FakeRename(const char* from, const char* to)
     return RealSyscalls().Rename(from, to);
 }
 
+bool IsUnnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
 int FakeOpen(const char* path, int flags, mode_t mode)
 {
-    if ((flags & O_DIRECTORY) != 0 && faults.FolderOpenErrno != 0) {
+    if ((flags & O_DIRECTORY) != 0 && !IsUnnamed(flags) && faults.FolderOpenErrno != 0) {
         errno = faults.FolderOpenErrno;
         return -1;
     }
-    if ((flags & O_EXCL) != 0) {
+    if (IsUnnamed(flags) && (faults.NoUnnamedFiles || faults.LinkErrno != 0)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_EXCL) != 0 || IsUnnamed(flags)) {
         ++faults.ExclusiveOpens;
         if (!faults.NameRefused.empty() && std::string_view(path).find(faults.NameRefused) != std::string_view::npos) {
             errno = EPERM;
@@ -192,10 +205,9 @@ int FakeOpen(const char* path, int flags, mode_t mode)
         }
     }
     const int fd = RealSyscalls().Open(path, flags, mode);
-    if ((flags & O_EXCL) != 0) {
+    if ((flags & O_EXCL) != 0 || IsUnnamed(flags)) {
         faults.ExclusiveFd = fd;
-    }
-    if ((flags & O_DIRECTORY) != 0) {
+    } else if ((flags & O_DIRECTORY) != 0) {
         faults.FolderFd = fd;
     }
     return fd;
@@ -300,6 +312,7 @@ Syscalls FakeSyscalls()
     Syscalls fake = RealSyscalls();
     fake.Renameat2 = FakeRenameat2;
     fake.Link = FakeLink;
+    fake.Linkat = FakeLinkat;
     fake.Rename = FakeRename;
     fake.Open = FakeOpen;
     fake.Write = FakeWrite;
@@ -733,6 +746,7 @@ TEST_F(Move, ACopyWhoseOldNameTheTargetRefusesIsMadeUnderTheNewName)
     const std::string from = dir / "Zażółć.mp3";
     const std::string to = dir / "Zazolc.mp3";
     faults.CrossDeviceFrom = from;
+    faults.NoUnnamedFiles = true;
     faults.NameRefused = "ż";
     ScopedSyscalls fake(FakeSyscalls());
     WriteFile(from, "song");
@@ -744,6 +758,7 @@ TEST_F(Move, ACopyWhoseOldNameTheTargetRefusesIsMadeUnderTheNewName)
     WriteFile(from, "song 2");
     faults = Faults{};
     faults.CrossDeviceFrom = from;
+    faults.NoUnnamedFiles = true;
     faults.NameRefused = ".sonikor-copy";
     EXPECT_EQ(Outcome(from, dir / "Other.mp3"), "PermissionDenied");
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Zazolc.mp3", "Zażółć.mp3"}));
@@ -785,19 +800,22 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
          }, "PermissionDenied"},
     };
     const std::string contents = Bytes(300 * 1024);
-    for (const Fault& fault : cases) {
-        SCOPED_TRACE(fault.Name);
-        TempDir folder;
-        const std::string from = folder / "a.mp3";
-        WriteFile(from, contents);
-        WriteFile(folder / "out/keep", "");
-        faults = Faults{};
-        faults.CrossDeviceFrom = from;
-        fault.Set(faults);
-        ScopedSyscalls fake(FakeSyscalls());
-        EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), fault.Outcome);
-        EXPECT_EQ(ReadFile(from), contents);
-        EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+    for (const bool named : {false, true}) {
+        for (const Fault& fault : cases) {
+            SCOPED_TRACE(std::string(fault.Name) + (named ? ", into a named temporary file" : ", into one without a name"));
+            TempDir folder;
+            const std::string from = folder / "a.mp3";
+            WriteFile(from, contents);
+            WriteFile(folder / "out/keep", "");
+            faults = Faults{};
+            faults.CrossDeviceFrom = from;
+            faults.NoUnnamedFiles = named;
+            fault.Set(faults);
+            ScopedSyscalls fake(FakeSyscalls());
+            EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), fault.Outcome);
+            EXPECT_EQ(ReadFile(from), contents);
+            EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+        }
     }
 }
 
@@ -973,6 +991,7 @@ TEST_F(Move, LeftoverTemporaryFilesNeverBlockALaterMoveAndWhenAllNamesAreTakenIt
         faults = Faults{};
         faults.CrossDeviceFrom = c.CrossDevice ? from : "";
         faults.CaseInsensitive = !c.CrossDevice;
+        faults.NoUnnamedFiles = true;
         planting = Planting{};
         planting.Leftovers = c.Leftovers;
         ScopedSyscalls fake(PlantingSyscalls());
@@ -1005,6 +1024,7 @@ TEST_F(Move, NoTwoMovesShareATemporaryNameEvenWithTheSameRandomBytes)
         WriteFile(from, "x");
         faults.CrossDeviceFrom = from;
         faults.CaseInsensitive = false;
+        faults.NoUnnamedFiles = true;
         ASSERT_EQ(Outcome(from, dir / ("g" + std::to_string(i) + ".mp3")), "Moved");
         faults.CrossDeviceFrom.clear();
         faults.CaseInsensitive = true;
