@@ -30,6 +30,7 @@ constexpr TWords<TStayKind> Kinds[] = {
     {TStayKind::NameNotAllowed, "niedozwolone w systemie plików"},
     {TStayKind::NameTooLongFor, "nazwa za długa dla systemu plików"},
     {TStayKind::MoveFailed, "nie udało się przenieść pliku"},
+    {TStayKind::ProgramLeftover, "to pozostałość przerwanego przenoszenia, nie utwór"},
     {TStayKind::ChangedSince, "plik zmienił się od tamtej pory"},
     {TStayKind::Gone, "pliku już nie ma"},
     {TStayKind::OldNameTaken, "poprzednia nazwa jest zajęta"},

@@ -34,6 +34,7 @@ constexpr TKindWords Kinds[] = {
     {TStayKind::NameNotAllowed, "not-allowed-on-file-system", "not allowed on"},
     {TStayKind::NameTooLongFor, "too-long-for-file-system", "name too long for"},
     {TStayKind::MoveFailed, "move-failed", "move failed"},
+    {TStayKind::ProgramLeftover, "program-leftover", "a leftover of an interrupted move, not a song"},
     {TStayKind::ChangedSince, "changed-since", "changed since"},
     {TStayKind::Gone, "gone", "gone"},
     {TStayKind::OldNameTaken, "old-name-taken", "old name taken"},

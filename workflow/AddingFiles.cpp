@@ -6,6 +6,7 @@
 #include "platform/Ascii.h"
 #include "platform/FileSystem.h"
 #include "platform/Mask.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "workflow/FolderWalk.h"
@@ -98,7 +99,8 @@ TFolderListing ListForSearch(const std::string& prefix, const platform::TMask& m
     TFolderListing listing;
     const std::vector<platform::DirEntry> entries = platform::ListFolder(prefix, EveryName);
     for (const auto& entry : entries) {
-        if ((entry.Attributes & platform::AttrDirectory) == 0 && mask.Matches(entry.Name)) {
+        if ((entry.Attributes & platform::AttrDirectory) == 0 && mask.Matches(entry.Name) &&
+            !platform::IsTemporaryMoveName(entry.Name)) {
             listing.Files.push_back(JoinPath(prefix, entry.Name));
         }
     }
@@ -119,7 +121,9 @@ TFolderListing ListForSearch(const std::string& prefix, const platform::TMask& m
 
 void AddFileToList(TFileList& list, const std::string& path)
 {
-    list.Append(MakeRow(path));
+    if (!platform::IsMoveLeftover(path)) {
+        list.Append(MakeRow(path));
+    }
 }
 
 void AddFilesToList(TFileList& list, std::vector<std::string> paths)
@@ -128,7 +132,9 @@ void AddFilesToList(TFileList& list, std::vector<std::string> paths)
     rows.reserve(paths.size());
     FolderCase lastFolder;
     for (auto& path : paths) {
-        rows.push_back(MakeRow(std::move(path), lastFolder));
+        if (!platform::IsMoveLeftover(path)) {
+            rows.push_back(MakeRow(std::move(path), lastFolder));
+        }
     }
     list.Append(std::move(rows));
 }
@@ -143,7 +149,7 @@ void FindFiles(const std::string& folder, std::string_view mask, bool recursive,
     const std::string prefix = platform::WithSeparator(folder);
     if (!recursive) {
         for (auto& entry : platform::ListFolder(prefix, mask)) {
-            if ((entry.Attributes & platform::AttrDirectory) == 0) {
+            if ((entry.Attributes & platform::AttrDirectory) == 0 && !platform::IsTemporaryMoveName(entry.Name)) {
                 result.push_back(JoinPath(prefix, entry.Name));
             }
         }
@@ -168,7 +174,8 @@ void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, con
     for (const auto& name : names) {
         if (platform::IsExistingFolder(name)) {
             AppendFolderRows(rows, name, options, jobs);
-        } else if (platform::IsExistingFile(name) && platform::LowerCase(platform::Extension(name)) == Mp3Extension) {
+        } else if (platform::IsExistingFile(name) && platform::LowerCase(platform::Extension(name)) == Mp3Extension &&
+                   !platform::IsMoveLeftover(name)) {
             rows.push_back(MakeRow(name));
         }
     }

@@ -7,6 +7,10 @@
 #include "settings/RenameOptions.h"
 #include "workflow/FileList.h"
 
+// None of them ever lists one of the program's own leftovers (platform/MoveLeftovers.h) as a
+// song: a folder search passes over the temporary names of moves (it reads no file, so a
+// reservation, known only by its text, is refused later, by the rename); a file named on its own
+// is passed over by its name or its text.
 namespace sonikor {
 
 // Appends one row for the file at path (absolute).

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #include "platform/Move.h"
+#include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "workflow/TargetNames.h"
 
@@ -94,7 +95,7 @@ std::string NewPath(const TFileRow& row, const TRenameOptions& options)
 
 std::optional<TStayReason> TSystemMover::Move(const std::string& from, const std::string& to)
 {
-    return StayReasonOf(platform::MoveFileNoReplace(from, to));
+    return StayReasonOf(platform::MoveFileNoReplace(from, to, steps));
 }
 
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
@@ -138,7 +139,10 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         TRenameOutcome outcome;
         outcome.Row = i;
         outcome.From = row.Path;
-        if (row.SuggestedName.empty()) {
+        if (platform::IsMoveLeftover(row.Path)) {
+            // What a killed move left, found before recovery took it away: no song to move.
+            outcome.Reason = StayReason(TStayKind::ProgramLeftover);
+        } else if (row.SuggestedName.empty()) {
             outcome.Reason = StayReason(TStayKind::NoSuggestion);
         } else {
             outcome.To = NewPath(row, options);

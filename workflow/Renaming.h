@@ -26,6 +26,10 @@ struct TRenameOutcome {
 class TSystemMover : public IFileMover {
 public:
     std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
+    void TellStepsTo(platform::IMoveSteps* observer) override { steps = observer; }
+
+private:
+    platform::IMoveSteps* steps = nullptr;
 };
 
 // Where a row's file goes: its own folder (TenSam) or the target folder Katalog, then its
@@ -39,7 +43,8 @@ enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done, Interru
 // without a suggestion is skipped and stays. Each row that stays keeps the reason as its
 // StayReason. report gets every row's outcome in processing order, each as soon as the row is
 // done. A stop requested (platform/Interrupt.h) ends the run before the next row (Interrupted);
-// the rows not reached are not reported and stay as they were.
+// the rows not reached are not reported and stay as they were. A row whose file is one of the
+// program's own leftovers (platform/MoveLeftovers.h) is never moved.
 TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgress& progress, IMessages& messages,
                           const std::function<void(const TRenameOutcome&)>& report = {});
 // The same with another mover (a dry run).

@@ -33,6 +33,7 @@ enum class TStayKind : std::uint8_t {
     NameNotAllowed,      // FileSystem and Rule: a name the target's file system doesn't take
     NameTooLongFor,      // FileSystem and Rule: longer than the target's file system takes
     MoveFailed,          // Error: anything else the system said
+    ProgramLeftover,     // the file is one the program left (a temporary name, a reservation)
     // An undo's own.
     ChangedSince,        // the file at the new name is not the one the run put there
     Gone,                // nothing at the new name
