@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "history/RunJournal.h"
 #include "platform/FileStamp.h"
+#include "platform/Process.h"
 
 // The journals of rename runs as they are read back (RunJournal.h shows their lines).
 namespace sonikor {
@@ -18,6 +21,22 @@ struct TJournalMove {
     bool Undone = false;        // an undo has moved it back
 };
 
+// A move its journal shows begun and not ended: what recovery finishes or rolls back once its
+// writer is gone. The names it made are the last of each kind (an earlier one was taken) and every
+// reservation.
+struct TMoveIntent {
+    platform::ProcessMark Writer;  // the process that began it, in the start of the machine it said
+    std::uint64_t Number = 0;
+    std::string From;
+    std::string To;
+    platform::FileStamp Stamp;  // of the file at From right before the first step
+    std::optional<std::size_t> Undoing;  // the move an undo takes back
+    std::string Aside;
+    std::string Temporary;
+    std::vector<std::string> Reservations;
+    std::optional<platform::FileStamp> Copy;  // the whole copy to another file system, to be named To
+};
+
 struct TRunRecord {
     std::string Run;
     std::string Journal;  // the file's path
@@ -25,8 +44,12 @@ struct TRunRecord {
     std::string Started;  // as the journal wrote it
     std::vector<TJournalMove> Moves;
     bool UndoBegun = false;  // an undo of the run was made (perhaps not of every move)
+    std::vector<TMoveIntent> Pending;  // begun and not ended, in the journal's order
+    std::uint64_t NextIntent = 0;      // above every intent's number in the journal
 
     std::size_t UndoneCount() const;
+    // Every move went back.
+    bool FullyUndone() const { return UndoneCount() == Moves.size(); }
 };
 
 // Reads the journal of run; false when there is none, it can't be read, or it is not a file of the
@@ -51,7 +74,8 @@ public:
     // The runs that have a journal, newest first.
     std::vector<std::string> Runs() const;
     bool Read(const std::string& run, TRunRecord& record) const;
-    // The newest run that no undo has begun on; false when there is none.
+    // The newest run that is not fully undone (an undo cut off is continued); false when there is
+    // none.
     bool NewestUndoable(TRunRecord& record) const;
 
 private:

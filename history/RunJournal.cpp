@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "history/JournalLines.h"
+#include "platform/AppendFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/UserFolders.h"
 #include "workflow/Json.h"
 
@@ -183,27 +186,27 @@ TRunJournal::TRunJournal(std::string programName, std::string journalFolder, TJo
 {
 }
 
-void TRunJournal::Fail(const std::string& what, int error)
+TRunJournal::~TRunJournal()
 {
-    problem = what;
-    if (error != 0) {
-        problem += ": " + platform::SystemErrorText(error);
+    // Nothing to undo and nothing to recover: every move it began ended without moving.
+    if (!run.empty() && made == 0 && leftOpen == 0 && !writer.InMove() && Problem().empty()) {
+        writer.Close();
+        platform::RemoveFile(JournalPath(folder, run));
     }
-    file.Close();
 }
 
 bool TRunJournal::Begin()
 {
     if (folder.empty()) {
-        Fail("there is no folder for the journal (no home folder)", 0);
+        writer.Fail("there is no folder for the journal (no home folder)");
         return false;
     }
     if (const std::string unsafe = JournalFolderProblem(folder); !unsafe.empty()) {
-        Fail(unsafe, 0);
+        writer.Fail(unsafe);
         return false;
     }
     if (!platform::CreatePrivateFolders(folder)) {
-        Fail("the journal folder " + folder + " can't be made", 0);
+        writer.Fail("the journal folder " + folder + " can't be made");
         return false;
     }
     const std::string stamp = RunStamp(started);
@@ -214,56 +217,46 @@ bool TRunJournal::Begin()
         if (platform::ReadFileStamp(path, existing)) {
             continue;  // a run of another program began in the same millisecond
         }
-        if (!file.Create(path)) {
+        if (!writer.Create(path)) {
             if (platform::ReadFileStamp(path, existing)) {
                 continue;
             }
-            Fail("the journal " + path + " can't be made", file.Error());
+            writer.Fail("the journal " + path + " can't be made: " + platform::SystemErrorText(writer.Error()));
             return false;
         }
+        const platform::ProcessMark self = platform::ThisProcess();
         std::string line;
-        TJsonObject(line).Text("Run", name).Text("Program", program).Text("Started", JournalTime(started)).End();
-        line += '\n';
-        if (!file.Append(line)) {
-            Fail("the journal " + path + " can't be written", file.Error());
+        TJsonObject(line)
+            .Text("Run", name)
+            .Text("Program", program)
+            .Text("Started", JournalTime(started))
+            .Unsigned(journal::Pid, self.Pid)
+            .Text(journal::Boot, self.Boot)
+            .End();
+        if (!writer.Line(std::move(line))) {
             return false;
         }
         run = name;
         PruneJournals(folder, started, name);
         return true;
     }
-    Fail("no free name for a journal in " + folder, 0);
+    writer.Fail("no free name for a journal in " + folder);
     return false;
 }
 
-bool TRunJournal::Record(const std::string& from, const std::string& to)
+bool TRunJournal::Intend(const std::string& from, const std::string& to)
 {
-    if (!problem.empty()) {
+    if (!Problem().empty()) {
         return false;
     }
     try {
-        if (!file.IsOpen() && !Begin()) {
+        if (!writer.IsOpen() && !Begin()) {
             return false;
         }
-        platform::FileStamp stamp;
-        platform::ReadFileStamp(to, stamp);  // an empty stamp, should the file be gone already, undoes nothing
-        std::string line;
-        TJsonObject(line)
-            .Text("From", Absolute(from))
-            .Text("To", Absolute(to))
-            .Unsigned("Size", stamp.Size)
-            .Number("Modified", static_cast<long long>(stamp.ModifiedNs))
-            .Unsigned("Device", stamp.Device)
-            .Unsigned("Inode", stamp.Inode)
-            .End();
-        line += '\n';
-        if (!file.Append(line)) {
-            Fail("the journal " + JournalPath(folder, run) + " can't be written", file.Error());
-            return false;
-        }
-        return true;
+        writer.Intend(Absolute(from), Absolute(to));
+        return Problem().empty();
     } catch (...) {
-        Fail("the journal can't be written: out of memory", 0);
+        writer.Fail("the journal can't be written: out of memory");
         return false;
     }
 }
@@ -280,12 +273,27 @@ std::string TRunJournal::Absolute(const std::string& path)
     return currentFolder + path;
 }
 
+TJournalingMover::TJournalingMover(IFileMover& inner, TRunJournal& journal) : mover(inner), runJournal(journal)
+{
+    mover.TellStepsTo(&runJournal.Steps());
+}
+
+TJournalingMover::~TJournalingMover() { mover.TellStepsTo(nullptr); }
+
 std::optional<TStayReason> TJournalingMover::Move(const std::string& from, const std::string& to)
 {
+    // A row already at its name changes nothing, so there is nothing to record.
+    if (from == to) {
+        return mover.Move(from, to);
+    }
+    runJournal.Intend(from, to);
     std::optional<TStayReason> reason = mover.Move(from, to);
-    // A row already at its name changed nothing, so there is nothing to undo.
-    if (!reason && from != to) {
-        runJournal.Record(from, to);
+    if (!reason) {
+        runJournal.Done(to);
+    } else if (reason->Kind == TStayKind::UnderTemporaryName) {
+        runJournal.LeftOpen();
+    } else {
+        runJournal.Ended();
     }
     return reason;
 }

@@ -2,48 +2,68 @@
 
 #include <utility>
 
+#include "history/JournalLines.h"
+#include "history/JournalWriter.h"
 #include "history/RunJournal.h"
-#include "platform/AppendFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
+#include "platform/Process.h"
 #include "workflow/Json.h"
 
 namespace sonikor {
 namespace {
 
-// The journal's side of an undo: its lines appended as the files go back.
+// The journal's side of an undo: its first line, then each move's intent, steps and end, appended
+// as the files go back.
 class TUndoMarks {
 public:
-    TUndoMarks(const TRunRecord& run, const std::string& program, bool enabled, std::string& problem)
-        : journal(run.Journal), trouble(problem)
+    TUndoMarks(const TRunRecord& run, const std::string& program, bool enabled) : active(enabled)
     {
         if (!enabled) {
             return;
         }
-        std::string line;
-        TJsonObject(line).Text("Undo", JournalTime(TJournalClock::now())).Text("Program", program).End();
-        if (!file.Open(journal) || !file.Append(line + "\n")) {
-            Fail();
+        if (!writer.Open(run.Journal)) {
+            writer.Fail("the journal " + run.Journal + " can't be written: " + platform::SystemErrorText(writer.Error()));
+            return;
         }
+        writer.NumberFrom(run.NextIntent);
+        const platform::ProcessMark self = platform::ThisProcess();
+        std::string line;
+        TJsonObject(line)
+            .Text("Undo", JournalTime(TJournalClock::now()))
+            .Text("Program", program)
+            .Unsigned(journal::Pid, self.Pid)
+            .Text(journal::Boot, self.Boot)
+            .End();
+        writer.Line(std::move(line));
     }
 
-    void Undone(std::size_t move)
+    void Intend(std::size_t move, const TJournalMove& moved)
     {
-        if (file.IsOpen() && !file.Append("{\"Undone\": " + std::to_string(move) + "}\n")) {
-            Fail();
+        if (active) {
+            writer.Intend(moved.To, moved.From, move);
         }
     }
+    void Undone(std::size_t move) { writer.Undone(move); }
+    void Ended() { writer.Ended(); }
+    platform::IMoveSteps* Steps() { return active ? &writer : nullptr; }
+    const std::string& Problem() const { return writer.Problem(); }
 
 private:
-    void Fail()
-    {
-        trouble = "the journal " + journal + " can't be written: " + platform::SystemErrorText(file.Error());
-        file.Close();
-    }
+    bool active;
+    TJournalWriter writer;
+};
 
-    std::string journal;
-    std::string& trouble;
-    platform::AppendFile file;
+// The steps of the mover's moves go to the undo's journal while the undo lasts.
+class TToldSteps {
+public:
+    TToldSteps(IFileMover& mover, platform::IMoveSteps* steps) : told(mover) { told.TellStepsTo(steps); }
+    ~TToldSteps() { told.TellStepsTo(nullptr); }
+    TToldSteps(const TToldSteps&) = delete;
+    TToldSteps& operator=(const TToldSteps&) = delete;
+
+private:
+    IFileMover& told;
 };
 
 // The mover's reason as an undo meets it: the file it moves back is the one at the new name, and
@@ -63,11 +83,13 @@ TStayReason UndoReason(TStayReason reason)
 TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mover, bool dryRun, IProgress& progress,
                     const std::function<void(const TUndoOutcome&)>& report, std::string& journalProblem)
 {
-    TUndoMarks marks(run, program, !dryRun, journalProblem);
+    TUndoMarks marks(run, program, !dryRun);
+    const TToldSteps told(mover, marks.Steps());
     const std::size_t count = run.Moves.size();
     progress.SetPosition(0);
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));
+    TUndoResult result = TUndoResult::Done;
     for (std::size_t i = count; i-- > 0;) {
         TJournalMove& move = run.Moves[i];
         if (move.Undone) {
@@ -75,7 +97,8 @@ TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mov
             continue;
         }
         if (platform::StopRequested()) {
-            return TUndoResult::Interrupted;
+            result = TUndoResult::Interrupted;
+            break;
         }
         TUndoOutcome outcome;
         outcome.Move = i;
@@ -86,18 +109,27 @@ TUndoResult UndoRun(TRunRecord& run, const std::string& program, IFileMover& mov
             outcome.Reason = StayReason(TStayKind::Gone);
         } else if (now != move.Stamp) {
             outcome.Reason = StayReason(TStayKind::ChangedSince);
-        } else if (std::optional<TStayReason> reason = mover.Move(outcome.From, outcome.To)) {
-            outcome.Reason = UndoReason(std::move(*reason));
-        } else if (!dryRun) {
-            move.Undone = true;
-            marks.Undone(i);
+        } else {
+            marks.Intend(i, move);
+            outcome.Reason = mover.Move(outcome.From, outcome.To);
+            if (!outcome.Reason) {
+                marks.Undone(i);
+                move.Undone = !dryRun;
+            } else {
+                // A file left under a temporary name keeps its move open, for recovery to put back.
+                if (outcome.Reason->Kind != TStayKind::UnderTemporaryName) {
+                    marks.Ended();
+                }
+                outcome.Reason = UndoReason(std::move(*outcome.Reason));
+            }
         }
         if (report) {
             report(outcome);
         }
         progress.SetPosition(progress.Position() + 1);
     }
-    return TUndoResult::Done;
+    journalProblem = marks.Problem();
+    return result;
 }
 
 }  // namespace sonikor

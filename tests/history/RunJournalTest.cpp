@@ -58,10 +58,10 @@ TEST(RunJournal, OneLinePerMoveFromTheFirstMoveOn)
     WriteFile(run.temp / "b.mp3", "B");
     WriteFile(run.temp / "taken.mp3", "T");
     EXPECT_FALSE(std::filesystem::exists(run.folder)) << "nothing is written before a move";
-    EXPECT_FALSE(run.Move("b.mp3", "taken.mp3"));  // refused: not in the journal
+    EXPECT_TRUE(run.Move("b.mp3", "b.mp3"));  // already at its name: nothing to record
     EXPECT_FALSE(std::filesystem::exists(run.folder));
+    EXPECT_FALSE(run.Move("b.mp3", "taken.mp3"));  // refused: begun, and ended without a move
     EXPECT_TRUE(run.Move("a.mp3", "A - T.mp3"));
-    EXPECT_TRUE(run.Move("b.mp3", "b.mp3"));  // already at its name: nothing to undo
     EXPECT_TRUE(run.Move("b.mp3", "sub-less B.mp3"));
     EXPECT_EQ(run.journal.Run(), "20250131-142233-123");
     EXPECT_EQ(run.journal.Problem(), "");
@@ -79,6 +79,7 @@ TEST(RunJournal, OneLinePerMoveFromTheFirstMoveOn)
     EXPECT_EQ(record.Moves[0].Stamp, stamp);
     EXPECT_EQ(record.Moves[0].Stamp.Size, 1u);
     EXPECT_FALSE(record.UndoBegun);
+    EXPECT_TRUE(record.Pending.empty()) << "every move begun has ended";
 #ifndef _WIN32  // there a new folder and file take the rights of the user's profile
     EXPECT_EQ(std::filesystem::status(run.folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
@@ -157,7 +158,7 @@ TEST(RunJournal, TwoRunsOfOneMillisecondGetTwoJournals)
     TRunJournal second("sonikor", first.folder, Started);
     WriteFile(first.temp / "a.mp3", "A");
     ASSERT_TRUE(first.Move("a.mp3", "b.mp3"));
-    ASSERT_TRUE(second.Record(first.temp / "b.mp3", first.temp / "c.mp3"));
+    ASSERT_TRUE(second.Intend(first.temp / "b.mp3", first.temp / "c.mp3"));
     EXPECT_EQ(second.Run(), "20250131-142233-123-2");
     EXPECT_EQ(JournalRuns(first.folder), (std::vector<std::string>{"20250131-142233-123-2", "20250131-142233-123"}));
 }
@@ -172,7 +173,7 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
     WriteFile(byAge + "/notes.jsonl", "mine");
     WriteFile(byAge + "/20200101-000000-000.txt", "mine");
     TRunJournal aged("sonikor-cli", byAge, Started);
-    ASSERT_TRUE(aged.Record(temp / "a.mp3", temp / "b.mp3"));
+    ASSERT_TRUE(aged.Intend(temp / "a.mp3", temp / "b.mp3"));
     EXPECT_EQ(JournalRuns(byAge), (std::vector<std::string>{aged.Run(), "20241103-142233-123"}));
     EXPECT_TRUE(Exists(byAge + "/notes.jsonl"));
     EXPECT_TRUE(Exists(byAge + "/20200101-000000-000.txt"));
@@ -188,7 +189,7 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
         }
     }
     TRunJournal counted("sonikor-cli", byNumber, Started);
-    ASSERT_TRUE(counted.Record(temp / "a.mp3", temp / "b.mp3"));
+    ASSERT_TRUE(counted.Intend(temp / "a.mp3", temp / "b.mp3"));
     kept.push_back(counted.Run());
     std::sort(kept.rbegin(), kept.rend());
     EXPECT_EQ(JournalRuns(byNumber), kept);
@@ -378,33 +379,43 @@ TEST(RunHistory, ALineCutOffByACrashIsPassedOver)
     EXPECT_FALSE(ReadRun(temp.Path(), "../" + run, record));
 }
 
-// The journal of a run of one move, with an undo begun on it or not.
-void WriteRunJournal(const std::string& folder, const std::string& run, bool undoBegun)
+// The journal of a run of two moves, with an undo begun on it that took back none, one or both.
+void WriteRunJournal(const std::string& folder, const std::string& run, int undone)
 {
     std::string text = "{\"Run\": \"" + run + "\", \"Program\": \"sonikor\", \"Started\": \"2025-01-31T14:22:33.123Z\"}\n"
-                       "{\"From\": \"/m/a.mp3\", \"To\": \"/m/A.mp3\", \"Size\": 1, \"Modified\": 5, \"Device\": 2, \"Inode\": 3}\n";
-    if (undoBegun) {
+                       "{\"From\": \"/m/a.mp3\", \"To\": \"/m/A.mp3\", \"Size\": 1, \"Modified\": 5, \"Device\": 2, \"Inode\": 3}\n"
+                       "{\"From\": \"/m/b.mp3\", \"To\": \"/m/B.mp3\", \"Size\": 1, \"Modified\": 5, \"Device\": 2, \"Inode\": 4}\n";
+    if (undone >= 0) {
         text += "{\"Undo\": \"2025-02-01T09:00:00.000Z\", \"Program\": \"sonikor-cli\"}\n";
+    }
+    for (int move = 1; move > 1 - undone; --move) {
+        text += "{\"Undone\": " + std::to_string(move) + "}\n";
     }
     WriteFile(JournalPath(folder, run), text);
 }
 
-TEST(RunHistory, AnUndoWithoutARunTakesTheNewestRunNoUndoHasBegunOn)
+TEST(RunHistory, AnUndoWithoutARunTakesTheNewestRunNotFullyUndone)
 {
     TempDir temp;
     const TRunHistory history(temp.Path());
     TRunRecord record;
     EXPECT_FALSE(history.NewestUndoable(record)) << "no journal at all";
-    WriteRunJournal(temp.Path(), "20250131-142233-123", false);
-    WriteRunJournal(temp.Path(), "20250131-142233-123-2", false);
-    WriteRunJournal(temp.Path(), "20250201-080000-000", true);
+    WriteRunJournal(temp.Path(), "20250131-142233-123", -1);
+    WriteRunJournal(temp.Path(), "20250131-142233-123-2", 1);  // an undo cut off after one move
+    WriteRunJournal(temp.Path(), "20250201-080000-000", 2);
     WriteFile(temp / "20250301-080000-000.txt", "not a journal");
     ASSERT_TRUE(history.NewestUndoable(record));
     EXPECT_EQ(record.Run, "20250131-142233-123-2");
+    EXPECT_EQ(record.UndoneCount(), 1u);
     EXPECT_EQ(history.Runs(), (std::vector<std::string>{"20250201-080000-000", "20250131-142233-123-2",
                                                         "20250131-142233-123"}));
-    WriteRunJournal(temp.Path(), "20250131-142233-123-2", true);
-    WriteRunJournal(temp.Path(), "20250131-142233-123", true);
+    WriteRunJournal(temp.Path(), "20250131-142233-123-2", 2);
+    ASSERT_TRUE(history.NewestUndoable(record));
+    EXPECT_EQ(record.Run, "20250131-142233-123") << "no undo has begun on it";
+    WriteRunJournal(temp.Path(), "20250131-142233-123", 0);
+    ASSERT_TRUE(history.NewestUndoable(record)) << "an undo begun that took back nothing";
+    EXPECT_EQ(record.Run, "20250131-142233-123");
+    WriteRunJournal(temp.Path(), "20250131-142233-123", 2);
     EXPECT_FALSE(history.NewestUndoable(record));
 }
 
@@ -520,7 +531,8 @@ TEST_F(UndoFixture, ItsJournalLineNamesTheFrontEndThatUndoes)
     MakeRun({{"a.mp3", "Alpha.mp3"}});
     TSystemMover system;
     ASSERT_EQ(UndoRun(record, "sonikor", system, false, progress, {}, problem), TUndoResult::Done);
-    EXPECT_NE(ReadFile(record.Journal).find("\"Program\": \"sonikor\"}"), std::string::npos) << ReadFile(record.Journal);
+    EXPECT_NE(ReadFile(record.Journal).find("\"Program\": \"sonikor\", \"Pid\""), std::string::npos)
+        << ReadFile(record.Journal);
 }
 
 }  // namespace
