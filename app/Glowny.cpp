@@ -31,6 +31,7 @@
 #include "app/ProgramInfo.h"
 #include "app/ProgressBar.h"
 #include "history/JournaledMoves.h"
+#include "history/Recovery.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFile.h"
 #include "workflow/AddingFiles.h"
@@ -468,6 +469,8 @@ void TGlowna::SugerujNazwyClick()
 void TGlowna::ZmienNazwyClick()
 {
     TBusyCursor busy;
+    // Moves that a killed run left begun end first, in silence; each file is then under one name.
+    RecoverMoves(TRunHistory(), false, {});
     // Each move goes into the run's journal, so that `sonikor-cli undo` can take the run back; a
     // journal that can't be written is passed over in silence.
     TJournaledMoves mover(ProgramCommand);

@@ -16,6 +16,7 @@ constexpr const char* Usage =
     "  rename PATH...    suggest, then rename (never replacing a file)\n"
     "  undo [RUN]        move the files of the last rename run (or of RUN) back\n"
     "  runs              list the rename runs that can be undone\n"
+    "  recover           end the moves a killed rename or undo left begun\n"
     "\n"
     "'sonikor-cli COMMAND --help' shows a command's options and exit statuses.\n"
     "\n"
@@ -55,6 +56,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (command == "runs") {
         return RunRuns(rest, out, err);
+    }
+    if (command == "recover") {
+        return RunRecover(rest, out, err);
     }
     // A word of a dash or two is no command: it is an option the program doesn't know.
     const bool option = command.size() > 1 && command[0] == '-';

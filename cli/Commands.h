@@ -15,6 +15,7 @@ int RunSuggest(const std::vector<std::string>& args, std::ostream& out, std::ost
 int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The whole command line (without the program name).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

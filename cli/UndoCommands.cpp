@@ -11,6 +11,7 @@
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
 #include "cli/ReasonWords.h"
+#include "cli/Recovering.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
 #include "history/Undo.h"
@@ -34,18 +35,21 @@ constexpr auto RunsOptions = std::to_array<TOption>({
 
 const TCommand UndoCommand{
     "undo", "[RUN]",
-    "Moves the files of the newest run not yet undone (or of RUN, as 'sonikor-cli\n"
-    "runs' lists them) back to their old names, the newest move first. A file goes\n"
-    "back only when it is still at its new name, unchanged (same inode, size and\n"
-    "modification time), and its old name is free; a file is never replaced. Each row\n"
-    "is printed as it is done: \"NEW -> OLD\", with \" (stays: REASON)\" for a file\n"
-    "that stays: \"changed since\", \"gone\", \"old name taken\" or what the move met.\n"
-    "Undoing a run again tries the files that stayed the first time. The run ends\n"
-    "with a summary on standard error: \"2 moved back, 1 stayed: changed since 1\".",
+    "Moves the files of the newest run not yet fully undone (or of RUN, as\n"
+    "'sonikor-cli runs' lists them) back to their old names, the newest move first;\n"
+    "an undo that was cut off is continued. Moves that a killed run or undo left\n"
+    "begun are recovered first, as 'sonikor-cli recover' does. A file goes back only\n"
+    "when it is still at its new name, unchanged (same inode, size and modification\n"
+    "time), and its old name is free; a file is never replaced. Each row is printed\n"
+    "as it is done: \"NEW -> OLD\", with \" (stays: REASON)\" for a file that stays:\n"
+    "\"changed since\", \"gone\", \"old name taken\" or what the move met. Undoing a run\n"
+    "again tries the files that stayed the first time. The run ends with a summary\n"
+    "on standard error: \"2 moved back, 1 stayed: changed since 1\".",
     UndoOptions,
     "Exit status:\n"
     "  0    every file went back (or would, with --dry-run)\n"
-    "  1    some files stayed, or the output could not be written\n"
+    "  1    some files stayed, a move of a killed run couldn't be recovered, or the\n"
+    "       output could not be written\n"
     "  2    a message: no run to undo, no such RUN, a journal folder that is not the\n"
     "       user's own, or the command line was refused\n"
     "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point\n"
@@ -157,6 +161,8 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << Message(Fill(Tr("{1}: nothing is undone"), history.Problem())) << "\n";
         return StatusRefused;
     }
+    // Before the run is chosen: a move of an undo that was cut off ends first.
+    const bool recovered = RecoverBeforeRun(err, line->Has("dry-run"));
     TRunRecord run;
     if (!line->Operands.empty()) {
         const std::string& name = line->Operands.front();
@@ -204,7 +210,7 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (const auto ending = moving.Ending(Tr("the files not yet reached stay where the run put them"))) {
         return *ending;
     }
-    return allBack ? StatusDone : StatusRowsStayed;
+    return allBack && recovered ? StatusDone : StatusRowsStayed;
 }
 
 int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)

@@ -12,6 +12,7 @@
 #include "cli/MovingRun.h"
 #include "cli/Options.h"
 #include "cli/ReasonWords.h"
+#include "cli/Recovering.h"
 #include "cli/SummaryLine.h"
 #include "cli/TerminalProgress.h"
 #include "history/JournaledMoves.h"
@@ -77,15 +78,18 @@ const std::string RenameDetails =
     std::string(PlaceholderHelp) +
     "\n"
     "Each run that moves a file is written to a journal, so that 'sonikor-cli undo'\n"
-    "can move its files back.\n"
+    "can move its files back. Before it begins, a rename recovers the moves that a\n"
+    "killed run left begun (as 'sonikor-cli recover' does; --dry-run only tells what\n"
+    "recovery would do), each thing done a line on standard error.\n"
     "\n"
     "The run ends with a summary on standard error: \"49 renamed, 3 stayed: target\n"
     "exists 2, name too long for ext4 1\", the files that stayed counted by reason.\n"
     "\n"
     "Exit status:\n"
     "  0    every file got its new name or has it already (or would, with --dry-run)\n"
-    "  1    some files kept their names (each row says why), a PATH doesn't exist, or\n"
-    "       the output could not be written (the run stops before its next move then)\n"
+    "  1    some files kept their names (each row says why), a PATH doesn't exist, a\n"
+    "       move of a killed run couldn't be recovered, or the output could not be\n"
+    "       written (the run stops before its next move then)\n"
     "  2    the command line or the options were refused; nothing was moved\n"
     "  130  ended by SIGINT (143 SIGTERM, 129 SIGHUP) at the next safe point, every\n"
     "       finished row printed\n"
@@ -298,12 +302,13 @@ struct TSuggestedRun {
     TRenameOptions Options;
     TFileList List;
     bool PathsMissing = false;
+    bool Unrecovered = false;  // a move a killed run left begun could not be recovered
 };
 
 // False when the arguments are refused or the suggestion refused to run (its message is shown);
 // status says how the command ends then.
 bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& args, TErrorMessages& messages,
-                    std::ostream& out, std::ostream& err, TSuggestedRun& run, int& status)
+                    std::ostream& out, std::ostream& err, TSuggestedRun& run, int& status, bool recoverFirst = false)
 {
     auto parsed = ParseArgs(command, args, out, err, status);
     if (!parsed) {
@@ -318,6 +323,8 @@ bool ListAndSuggest(const TCommand& command, const std::vector<std::string>& arg
     ApplyOverrides(run.Args.Overrides, run.Options);
     messages.Settings = run.Args.SettingsNamed ? ShownPath(run.Args.SettingsPath) : "Sonikor.ini";
     messages.Target = run.Options.Katalog;
+    // Before the search, so that a file put back under its old name is found there.
+    run.Unrecovered = recoverFirst && !RecoverBeforeRun(err, run.Args.DryRun);
     run.PathsMissing = !CheckPaths(run.Args.Paths, err);
     AddDroppedNames(run.List, run.Args.Paths, run.Options, run.Args.Jobs);
     TTerminalProgress progress(err, ShowsProgress(run.Args.Json), "read", run.Started);
@@ -384,7 +391,8 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
     return line;
 }
 
-// A path that doesn't exist makes a run that otherwise went well end with 1.
+// A path that doesn't exist, or a move of a killed run that couldn't be recovered, makes a run
+// that otherwise went well end with 1.
 int WithMissingPaths(int status, bool pathsMissing)
 {
     return pathsMissing && status == StatusDone ? StatusRowsStayed : status;
@@ -416,7 +424,7 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
     TErrorMessages messages(err);
     TSuggestedRun run;
     int status = StatusRefused;
-    if (!ListAndSuggest(RenameCommand, args, messages, out, err, run, status)) {
+    if (!ListAndSuggest(RenameCommand, args, messages, out, err, run, status, true)) {
         return status;
     }
     TFileList& list = run.List;
@@ -451,7 +459,7 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (refused) {
         return StatusRefused;
     }
-    return WithMissingPaths(list.Empty() ? StatusDone : StatusRowsStayed, run.PathsMissing);
+    return WithMissingPaths(list.Empty() ? StatusDone : StatusRowsStayed, run.PathsMissing || run.Unrecovered);
 }
 
 }  // namespace sonikor::cli

@@ -320,21 +320,37 @@ std::string WhyNoCopyAcross(const std::string& source, const OtherFileSystem& ta
     return {};
 }
 
-// Calls act once the temporary copy in folder is there and growing, below size. False when the
-// process ended first or 30 s went by; the process is left to be waited for either way.
+// The size of the copy that process pid is writing into folder (under a temporary name, or
+// without a name at all), or 0 while there is none.
+std::uint64_t CopyBeingWritten(pid_t pid, const std::string& folder)
+{
+    const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(descriptors, ec)) {
+        const std::string file = fs::read_symlink(entry.path(), ec).string();
+        if (!ec && file.rfind(folder + "/", 0) == 0) {
+            struct stat info {};
+            if (::stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                return static_cast<std::uint64_t>(info.st_size);
+            }
+        }
+    }
+    return 0;
+}
+
+// Calls act once the copy into folder is there and growing, below size. False when the process
+// ended first or 30 s went by; the process is left to be waited for either way.
 bool WhenTheCopyGrows(pid_t pid, const std::string& folder, std::uint64_t size, const std::function<void()>& act)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::uint64_t seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : TemporariesIn(folder)) {
-            const std::uint64_t now = SizeOf(folder + "/" + name);
-            if (seen > 0 && now > seen && now < size) {
-                act();
-                return true;
-            }
-            seen = std::max(seen, now);
+        const std::uint64_t now = CopyBeingWritten(pid, folder);
+        if (seen > 0 && now > seen && now < size) {
+            act();
+            return true;
         }
+        seen = std::max(seen, now);
         siginfo_t info {};
         if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
             return false;  // it finished first
@@ -345,8 +361,9 @@ bool WhenTheCopyGrows(pid_t pid, const std::string& folder, std::uint64_t size, 
     return false;
 }
 
-// Killed while the copy runs, the companion leaves the source whole and nothing under the new
-// name; only its temporary file stays behind (nothing can remove it once the process is gone).
+// Killed while the copy runs, the companion leaves the source whole and nothing in the target
+// folder: the copy has no name on a file system that has files without one. Recovery then ends
+// the move the journal shows begun, and nothing is left to recover.
 TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
 {
     constexpr std::uint64_t Size = 1536ull << 20;
@@ -364,7 +381,6 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
 
     const pid_t pid = Start(source.Path(), {"rename", "--settings", source / "Sonikor.ini", file});
     ASSERT_GT(pid, 0);
-    // Kill it once its temporary file is there and growing.
     const bool killed = WhenTheCopyGrows(pid, target.Folder, Size, [pid] { ::kill(pid, SIGKILL); });
     if (!killed) {
         ::kill(pid, SIGKILL);
@@ -381,9 +397,13 @@ TEST(CliFaults, KilledInTheMiddleOfAMoveAcrossFileSystems)
         GTEST_SKIP() << "the move ended before it could be killed (status " << status << ")";
     }
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_FALSE(fs::exists(finalName)) << "killed mid-copy, yet the final name exists";
-    // The expected leftover, recognisable by its name.
-    EXPECT_EQ(TemporariesIn(target.Folder), std::vector<std::string>{"big.sonikor-copy.mp3"});
+    EXPECT_EQ(faults::Listing(target.Folder), std::vector<Entry>{}) << "killed mid-copy, something has a name";
+
+    const Output recovered = RunCli(source.Path(), {"recover"});
+    EXPECT_EQ(recovered.Status, 0) << recovered.Err;
+    EXPECT_EQ(recovered.Out, file + ": keeps its old name (the move to " + finalName + " was cut off)\n");
+    EXPECT_EQ(RunCli(source.Path(), {"recover"}).Out, "") << "recovered twice";
+    EXPECT_EQ(faults::FileDigest(file), digest);
 }
 
 // The report cases: the settings and the output in a work folder, the songs in a music folder.
@@ -772,6 +792,9 @@ TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
     EXPECT_EQ(undone.Out, music / "Band - One.mp3 -> " + music / "One.mp3\n" + music / "Band - Three.mp3 -> " +
                               music / "Three.mp3\n" + music / "Band - Two.mp3 -> " + music / "Two.mp3\n");
     EXPECT_EQ(faults::Listing(music.Path()), original) << "names and contents as before";
+    const Output nothing = album.RunPlain({"undo"});
+    EXPECT_EQ(nothing.Status, 2);
+    EXPECT_NE(nothing.Err.find("sonikor-cli: no run to undo"), std::string::npos) << nothing.Err;
 
     // A second run, one of whose files is changed afterwards: the two others go back, it stays.
     const Output second = album.Rename();
@@ -793,7 +816,7 @@ TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
     EXPECT_EQ(faults::Listing(music.Path()),
               faults::AfterMoves(edited, {{"Band - One.mp3", "One.mp3"}, {"Band - Three.mp3", "Three.mp3"}}));
 
-    // The runs, newest first; with both undone, nothing is left to undo.
+    // The runs, newest first.
     const Output runs = album.RunPlain({"runs"});
     EXPECT_EQ(runs.Status, 0) << runs.Err;
     std::istringstream lines(runs.Out);
@@ -805,9 +828,10 @@ TEST(CliFaults, UndoTakesARunBackAndKeepsWhatChangedSince)
     EXPECT_EQ(rows[0].rfind("RUN ", 0), 0u);
     EXPECT_NE(rows[1].find(" sonikor-cli       3  2 of 3"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find(" sonikor-cli       3  yes"), std::string::npos) << rows[2];
-    const Output nothing = album.RunPlain({"undo"});
-    EXPECT_EQ(nothing.Status, 2);
-    EXPECT_NE(nothing.Err.find("sonikor-cli: no run to undo"), std::string::npos) << nothing.Err;
+    // Not fully undone, the newest run is the one an undo takes again.
+    const Output again = album.RunPlain({"undo"});
+    EXPECT_EQ(again.Status, 1) << again.Err;
+    EXPECT_EQ(again.Out, music / "Band - Two.mp3 -> " + music / "Two.mp3 (stays: changed since)\n");
     const Output unknown = album.RunPlain({"undo", "../../etc/passwd"});
     EXPECT_EQ(unknown.Status, 2);
     EXPECT_EQ(unknown.Err, "sonikor-cli: '../../etc/passwd' is not a run: 'sonikor-cli runs' lists them\n");
