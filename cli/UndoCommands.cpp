@@ -231,15 +231,18 @@ int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return StatusRefused;
     }
     TLineOutput lines(out, false);
-    const std::vector<std::string> names = history.Runs();
-    if (!json && !names.empty()) {
-        lines.Line(RunsRow("RUN", "STARTED (UTC)", "PROGRAM", "MOVES", "UNDONE"));
-    }
-    for (const std::string& name : names) {
+    bool headed = json;
+    for (const std::string& name : history.Runs()) {
+        // A run that moved nothing (killed before its first move) is no run to undo.
         TRunRecord run;
-        if (history.Read(name, run)) {
-            lines.Line(RunLine(run, json));
+        if (!history.Read(name, run) || (run.Moves.empty() && run.Pending.empty())) {
+            continue;
         }
+        if (!headed) {
+            lines.Line(RunsRow("RUN", "STARTED (UTC)", "PROGRAM", "MOVES", "UNDONE"));
+            headed = true;
+        }
+        lines.Line(RunLine(run, json));
     }
     if (!lines.Finish()) {
         return OutputFailed(err);

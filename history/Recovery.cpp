@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/JournalWriter.h"
+#include "platform/AppendFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Move.h"
@@ -156,11 +157,15 @@ private:
         }
     }
 
-    // Each reservation the move made that is still there: known by its text, whose maker is gone.
+    // Each reservation the move made that is still there: known by its text, whose maker is gone;
+    // or still empty, killed between its exclusive create and its text (a file of the user's can't
+    // have been there, or the create would have failed; nor is the file the move took empty).
     void RemoveReservations()
     {
         for (const std::string& reservation : move.Reservations) {
-            if (platform::IsStaleReservation(reservation)) {
+            const platform::EntryInfo entry = platform::LookUpEntry(reservation);
+            const bool empty = entry.Type == platform::EntryType::File && entry.Size == 0 && move.Stamp.Size != 0;
+            if (platform::IsStaleReservation(reservation) || empty) {
                 Remove(reservation, TLeftover::Reservation);
             }
         }
@@ -213,6 +218,17 @@ private:
     bool failed = false;
 };
 
+// A journal of a run that moved nothing, with nothing left to recover, whose processes have all
+// ended, is of no use any more (as a run that ends so leaves none).
+void RemoveIfNothing(const TRunRecord& run, bool dryRun)
+{
+    if (dryRun || !run.Moves.empty() || !run.Pending.empty() || run.Writers.empty() ||
+        !std::all_of(run.Writers.begin(), run.Writers.end(), platform::HasEnded)) {
+        return;
+    }
+    platform::RemoveFile(run.Journal);
+}
+
 }  // namespace
 
 TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
@@ -221,7 +237,11 @@ TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
     TRecoveryResult result;
     for (const std::string& name : history.Runs()) {
         TRunRecord run;
-        if (!history.Read(name, run) || run.Pending.empty()) {
+        if (!history.Read(name, run)) {
+            continue;
+        }
+        if (run.Pending.empty()) {
+            RemoveIfNothing(run, dryRun);
             continue;
         }
         TJournalWriter writer;
@@ -250,6 +270,10 @@ TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
         }
         if (result.Problem.empty()) {
             result.Problem = writer.Problem();
+        }
+        writer.Close();
+        if (!dryRun && history.Read(name, run)) {
+            RemoveIfNothing(run, dryRun);
         }
     }
     return result;

@@ -126,6 +126,7 @@ private:
         if (pid) {
             const TJsonValue* boot = Field(object, journal::Boot, Kind::String);
             boots[pid->Unsigned] = boot ? boot->Text : std::string();
+            record.Writers.push_back({boots[pid->Unsigned], pid->Unsigned});
         }
     }
 

@@ -46,6 +46,7 @@ struct TRunRecord {
     bool UndoBegun = false;  // an undo of the run was made (perhaps not of every move)
     std::vector<TMoveIntent> Pending;  // begun and not ended, in the journal's order
     std::uint64_t NextIntent = 0;      // above every intent's number in the journal
+    std::vector<platform::ProcessMark> Writers;  // the run's process and each undo's, as they said
 
     std::size_t UndoneCount() const;
     // Every move went back.
