@@ -78,7 +78,8 @@ int StartingMkdir(const char* path, mode_t mode)
     return RealSyscalls().Mkdir(path, mode);
 }
 
-// Every call of the table, each one counted and the one at killAt never made.
+// Every call of the table that a move may make, each one counted and the one at killAt never
+// made (the threads' own file tables, the terminal and the signal handlers are no move's).
 Syscalls KillingSyscalls()
 {
     Syscalls table = RealSyscalls();
@@ -92,6 +93,9 @@ Syscalls KillingSyscalls()
     Killing<&Syscalls::Fchown>::Into(table);
     Killing<&Syscalls::Flock>::Into(table);
     Killing<&Syscalls::Futimens>::Into(table);
+    Killing<&Syscalls::Flistxattr>::Into(table);
+    Killing<&Syscalls::Fgetxattr>::Into(table);
+    Killing<&Syscalls::Fsetxattr>::Into(table);
     Killing<&Syscalls::Stat>::Into(table);
     Killing<&Syscalls::Lstat>::Into(table);
     Killing<&Syscalls::Statx>::Into(table);
@@ -111,6 +115,7 @@ Syscalls KillingSyscalls()
     Killing<&Syscalls::Getrandom>::Into(table);
     Killing<&Syscalls::ClockGettime>::Into(table);
     Killing<&Syscalls::Getpid>::Into(table);
+    Killing<&Syscalls::Geteuid>::Into(table);
     Killing<&Syscalls::Kill>::Into(table);
     table.Open = StartingOpen;
     table.Mkdir = StartingMkdir;
@@ -180,6 +185,8 @@ struct Case {
     const char* NewName;
     const char* Key;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 
 // The folders of a case, in tree/, made anew for each kill (FUSE's FAT driver can't remove a
 // folder, and one that only ever grew would fill up), the journals and the settings outside it.

@@ -147,7 +147,7 @@ TEST(RunJournal, AJournalThatCantBeMadeOrWrittenSaysWhyAndTheMovesGoOn)
         EXPECT_TRUE(Exists(run.temp / "B.mp3"));
         EXPECT_EQ(run.journal.Problem(), "the journal " + JournalPath(run.folder, "20250131-142233-123") + c.Problem +
                                              platform::SystemErrorText(c.Error));
-        EXPECT_FALSE(run.journal.Record(run.temp / "B.mp3", run.temp / "C.mp3")) << "not tried again";
+        EXPECT_FALSE(run.journal.Intend(run.temp / "B.mp3", run.temp / "C.mp3")) << "not tried again";
     }
 }
 #endif
