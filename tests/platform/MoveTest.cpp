@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/mount.h>
@@ -111,6 +112,9 @@ struct Faults {
                                  // refuses a name beyond ASCII
     bool NoUnnamedFiles = false; // the file system has no files without a name (O_TMPFILE), as
                                  // none has that refuses links (LinkErrno)
+    int ActAtRead = 0;           // Act is called at this read
+    std::function<void()> Act;
+    std::function<void()> AfterLinkat;  // called once a linkat has given a name
     // What happened.
     int FolderFd = -1;
     int LinkCalls = 0;
@@ -168,7 +172,14 @@ int FakeLink(const char* from, const char* to)
 int FakeLinkat(int oldDir, const char* from, int newDir, const char* to, int flags)
 {
     ++faults.LinkCalls;
-    return faults.LinkErrno != 0 && Fail(faults.LinkErrno) ? -1 : RealSyscalls().Linkat(oldDir, from, newDir, to, flags);
+    if (faults.LinkErrno != 0 && Fail(faults.LinkErrno)) {
+        return -1;
+    }
+    const int result = RealSyscalls().Linkat(oldDir, from, newDir, to, flags);
+    if (result == 0 && faults.AfterLinkat) {
+        faults.AfterLinkat();
+    }
+    return result;
 }
 
 int FakeRename(const char* from, const char* to)
@@ -237,6 +248,9 @@ ssize_t FakeRead(int fd, void* data, size_t count)
     }
     if (faults.Reads == faults.StopAtRead) {
         RequestStop();
+    }
+    if (faults.Reads == faults.ActAtRead && faults.Act) {
+        faults.Act();
     }
     return RealSyscalls().Read(fd, data, count);
 }
@@ -1097,6 +1111,238 @@ TEST_F(Move, NoMoveLeaksADescriptor)
     }
     EXPECT_EQ(moved, 200);
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// ---- What a move tells of its steps, and what it leaves ----
+
+// Each step told, with whether its name was free on the disk when it was told (not as a file
+// system that ignores case would say).
+struct RecordedSteps : IMoveSteps {
+    struct Told {
+        MoveStep Step;
+        std::string Path;
+        bool Free;
+        bool WithCopy;
+        FileStamp Copy;
+    };
+    std::vector<Told> Steps;
+    void Before(MoveStep step, const std::string& path, const FileStamp* copy) noexcept override
+    {
+        struct stat none {};
+        Steps.push_back({step, path, ::lstat(path.c_str(), &none) != 0, copy != nullptr, copy ? *copy : FileStamp{}});
+    }
+};
+
+TEST_F(Move, EachNameAMoveMakesIsToldBeforeItIsMade)
+{
+    struct Case {
+        const char* Name;
+        bool CrossDevice;
+        bool Reserved;  // no no-replace flag, no links
+        bool CaseOnly;
+        bool Named;     // no files without a name
+        std::vector<MoveStep> Steps;
+    };
+    const Case cases[] = {
+        {"a rename", false, false, false, false, {}},
+        {"onto a reserved name", false, true, false, false, {MoveStep::Reservation}},
+        {"a letter-case change", false, false, true, false, {MoveStep::Aside}},
+        // The first reservation is of the new name, which the file itself holds where case is
+        // ignored: told, tried, and refused.
+        {"a letter-case change through reserved names", false, true, true, false,
+         {MoveStep::Reservation, MoveStep::Aside, MoveStep::Reservation, MoveStep::Reservation}},
+        {"a copy without a name", true, false, false, false, {MoveStep::NameCopy}},
+        {"a copy under a temporary name", true, false, false, true, {MoveStep::CopyTemporary, MoveStep::NameCopy}},
+        {"a copy onto a reserved name", true, true, false, true,
+         {MoveStep::CopyTemporary, MoveStep::NameCopy, MoveStep::Reservation}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        const std::string to = folder / (c.CaseOnly ? "A.mp3" : "b.mp3");
+        WriteFile(from, Bytes(1000));
+        faults = Faults{};
+        faults.CrossDeviceFrom = c.CrossDevice ? from : "";
+        faults.CaseInsensitive = c.CaseOnly;
+        faults.NoUnnamedFiles = c.Named;
+        if (c.Reserved) {
+            faults.Renameat2Errno = EINVAL;
+            faults.LinkErrno = EPERM;
+        }
+        RecordedSteps told;
+        {
+            ScopedSyscalls fake(FakeSyscalls());
+            ASSERT_TRUE(MoveFileNoReplace(from, to, &told).Moved());
+        }
+        std::vector<MoveStep> steps;
+        for (const RecordedSteps::Told& step : told.Steps) {
+            steps.push_back(step.Step);
+            EXPECT_TRUE(step.Free) << step.Path << " was made before it was told";
+            EXPECT_EQ(step.WithCopy, step.Step == MoveStep::NameCopy);
+            if (step.Step == MoveStep::NameCopy) {
+                FileStamp now;
+                ASSERT_TRUE(ReadFileStamp(to, now));
+                EXPECT_EQ(step.Copy, now) << "the stamp of the copy that got the name";
+                EXPECT_EQ(step.Path, to);
+            }
+            if (step.Step == MoveStep::CopyTemporary) {
+                EXPECT_TRUE(IsTemporaryMoveName(Name(step.Path))) << step.Path;
+            }
+        }
+        EXPECT_EQ(steps, c.Steps);
+        EXPECT_EQ(ReadFile(to), Bytes(1000));
+    }
+}
+
+TEST_F(Move, ACopyWithoutANameIsSeenByNoOneBeforeItIsWhole)
+{
+    const std::string contents = Bytes(300 * 1024);
+    WriteFile(a, contents);
+    WriteFile(dir / "out/keep", "");
+    faults.CrossDeviceFrom = a;
+    std::vector<std::string> seen;
+    faults.ActAtRead = 2;  // in the middle of the copy
+    faults.Act = [&] { seen = Names(dir / "out"); };
+    RecordedSteps told;
+    {
+        ScopedSyscalls fake(FakeSyscalls());
+        ASSERT_TRUE(MoveFileNoReplace(a, dir / "out/b.mp3", &told).Moved());
+    }
+    ASSERT_FALSE(told.Steps.empty());
+    if (told.Steps.front().Step == MoveStep::CopyTemporary) {
+        GTEST_SKIP() << dir.Path() << " has no files without a name";
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"keep"});
+    EXPECT_EQ(ReadFile(dir / "out/b.mp3"), contents);
+}
+
+TEST_F(Move, ASourceWrittenToDuringTheCopyOrRightAfterKeepsNoCopy)
+{
+    struct Case {
+        const char* Name;
+        bool Named;
+        bool AfterTheName;  // written once the copy has its name, before the source goes
+    };
+    const Case cases[] = {
+        {"during the copy, without a name", false, false},
+        {"during the copy, under a temporary name", true, false},
+        {"once the copy has its name", false, true},
+    };
+    const std::string contents = Bytes(300 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir folder;
+        const std::string from = folder / "a.mp3";
+        WriteFile(from, contents);
+        WriteFile(folder / "out/keep", "");
+        faults = Faults{};
+        faults.CrossDeviceFrom = from;
+        faults.NoUnnamedFiles = c.Named;
+        // An editor rewrites the tag in place: the same file, new bytes at its start.
+        const auto edit = [&] {
+            const int fd = ::open(from.c_str(), O_WRONLY);
+            ASSERT_EQ(::pwrite(fd, "EDITED", 6, 0), 6);
+            ::close(fd);
+        };
+        if (c.AfterTheName) {
+            faults.AfterLinkat = edit;
+        } else {
+            faults.ActAtRead = 2;
+            faults.Act = edit;
+        }
+        {
+            ScopedSyscalls fake(FakeSyscalls());
+            EXPECT_EQ(Outcome(from, folder / "out/b.mp3"), "SourceChanged");
+        }
+        EXPECT_EQ(ReadFile(from), "EDITED" + contents.substr(6));
+        EXPECT_EQ(Names(folder / "out"), std::vector<std::string>{"keep"});
+    }
+}
+
+TEST(MoveLeftovers, TheTemporaryNamesOfAMoveAreKnownAndNoOtherName)
+{
+    for (const char* name : {"a.sonikor-copy.mp3", "a.sonikor-move.mp3", "a b.sonikor-copy-2.mp3",
+                             "a.sonikor-move-100.mp3", "noext.sonikor-copy-10", ".sonikor-copy.mp3",
+                             "x.y.sonikor-move.MP3"}) {
+        EXPECT_TRUE(IsTemporaryMoveName(name)) << name;
+    }
+    for (const char* name : {"a.mp3", "a.sonikor-copy-1.mp3", "a.sonikor-copy-101.mp3", "a.sonikor-copy-02.mp3",
+                             "a.sonikor-copy.mp3.bak", "a.sonikor-copyright.mp3", "a.sonikor-copy-2x.mp3",
+                             ".sonikor-0123456789abcdef.tmp", "a.SONIKOR-COPY.mp3"}) {
+        EXPECT_FALSE(IsTemporaryMoveName(name)) << name;
+    }
+    for (const std::string_view marker : {MoveMarker, CopyMarker}) {
+        for (int attempt = 0; attempt < TemporaryMoveNameAttempts; ++attempt) {
+            const std::string name = TemporaryMoveName("Ścieżka dźwiękowa.mp3", ".mp3", marker, attempt);
+            ASSERT_TRUE(IsTemporaryMoveName(name)) << name;
+            ASSERT_TRUE(IsTemporaryMoveName(TemporaryMoveName(std::string(300, 'x'), ".mp3", marker, attempt)));
+        }
+    }
+}
+
+TEST(MoveLeftovers, AReservationIsKnownByItsTextWhoeverMadeIt)
+{
+    TempDir dir;
+    std::string boot = ReadFile("/proc/sys/kernel/random/boot_id");
+    boot.erase(boot.find_last_not_of('\n') + 1);
+    struct Case {
+        const char* Name;
+        std::string Content;
+        bool Reservation;
+        bool Stale;
+    };
+    const Case cases[] = {
+        {"of this very process", "sonikor reservation\nboot " + boot + "\npid " + std::to_string(::getpid()) + "\n",
+         true, false},
+        {"of an earlier boot", "sonikor reservation\nboot x\npid 1\n", true, true},
+        {"an empty file", "", false, false},
+        {"a file that only begins like one", "sonikor reservation\nboot x\npid 1\nand more", false, false},
+        {"a song", Bytes(2000), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = dir / "X.mp3";
+        WriteFile(path, c.Content);
+        EXPECT_EQ(IsReservation(path), c.Reservation);
+        EXPECT_EQ(IsMoveLeftover(path), c.Reservation);
+        EXPECT_EQ(IsStaleReservation(path), c.Stale);
+        std::filesystem::remove(path);
+    }
+    WriteFile(dir / "a.sonikor-copy.mp3", Bytes(2000));
+    EXPECT_TRUE(IsMoveLeftover(dir / "a.sonikor-copy.mp3")) << "by its name, whatever it holds";
+}
+
+TEST(MoveLeftovers, APartialCopyHoldsTheFirstBytesOfItsSourceAndNoMore)
+{
+    TempDir dir;
+    const std::string source = dir / "a.mp3";
+    const std::string contents = Bytes(40 * 1024 + 5);
+    WriteFile(source, contents);
+    struct Case {
+        const char* Name;
+        std::string Copy;
+        bool Partial;
+    };
+    std::string changed = contents.substr(0, 30 * 1024);
+    changed[20 * 1024] ^= 1;
+    const Case cases[] = {
+        {"empty", "", true},
+        {"cut off inside the second chunk", contents.substr(0, 20 * 1024 + 3), true},
+        {"whole", contents, true},
+        {"a byte more", contents + "x", false},
+        {"one byte differs", changed, false},
+        {"another file", Bytes(100).substr(1) + "y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(dir / "a.sonikor-copy.mp3", c.Copy);
+        EXPECT_EQ(IsPartialCopyOf(dir / "a.sonikor-copy.mp3", source), c.Partial);
+    }
+    EXPECT_FALSE(IsPartialCopyOf(source, source)) << "the source itself";
+    ASSERT_EQ(::link(source.c_str(), (dir / "second name.mp3").c_str()), 0);
+    EXPECT_FALSE(IsPartialCopyOf(dir / "second name.mp3", source)) << "another name of the source";
+    EXPECT_FALSE(IsPartialCopyOf(dir / "missing.mp3", source));
 }
 
 }  // namespace
