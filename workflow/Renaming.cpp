@@ -139,15 +139,15 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         TRenameOutcome outcome;
         outcome.Row = i;
         outcome.From = row.Path;
-        if (platform::IsMoveLeftover(row.Path)) {
-            // What a killed move left, found before recovery took it away: no song to move.
-            outcome.Reason = StayReason(TStayKind::ProgramLeftover);
-        } else if (row.SuggestedName.empty()) {
+        if (row.SuggestedName.empty()) {
             outcome.Reason = StayReason(TStayKind::NoSuggestion);
         } else {
             outcome.To = NewPath(row, options);
-            // A name the target file system refuses is not tried (nor foretold as a move).
-            if (outcome.From != outcome.To) {
+            if (platform::IsMoveLeftover(row.Path)) {
+                // What a killed move left, found before recovery took it away: no song to move.
+                outcome.Reason = StayReason(TStayKind::ProgramLeftover);
+            } else if (outcome.From != outcome.To) {
+                // A name the target file system refuses is not tried (nor foretold as a move).
                 outcome.Reason = names.Refusal(outcome.To);
             }
             if (!outcome.Reason) {

@@ -211,6 +211,35 @@ TEST_F(FolderSearch, AFolderSearchAppendsItsRowsAtOnce)
     EXPECT_EQ(observer.Events, (std::vector<std::string>{"append 0-6", "end append 7"}));
 }
 
+TEST_F(FolderSearch, TheProgramsOwnLeftoversAreNeverListedAsSongs)
+{
+    for (const char* name : {"b.sonikor-copy.mp3", "b.sonikor-move-2.mp3", "sub1/x.sonikor-copy-100.mp3"}) {
+        WriteFile(Root(name), "the first bytes of a song");
+    }
+    WriteFile(Root("Reserved.mp3"), "sonikor reservation\nboot x\npid 1\n");
+    std::vector<std::string> found;
+    FindFiles(Root(), "*.mp3", false, found);
+    // A search reads no file: a reservation, known by its text only, is refused by the rename.
+    EXPECT_EQ(found, Rooted({".hidden.mp3", "a.MP3", "b.mp3", "Reserved.mp3"}));
+    found.clear();
+    FindFiles(Root(), "*.mp3", true, found);
+    EXPECT_EQ(found, Rooted({".hidden.mp3", "a.MP3", "b.mp3", "Reserved.mp3", "folder.mp3/c.mp3", "sub1/x.mp3",
+                             "sub1/deep/y.mp3", "sub2/z.mp3"}));
+
+    // Named one by one, each is known by its name or its text.
+    const std::vector<std::string> named =
+        Rooted({"b.sonikor-copy.mp3", "Reserved.mp3", "b.mp3", "sub1/x.sonikor-copy-100.mp3"});
+    TFileList dropped;
+    AddDroppedNames(dropped, named, TRenameOptions());
+    EXPECT_EQ(Paths(dropped), Rooted({"b.mp3"}));
+    TFileList added;
+    AddFilesToList(added, named);
+    for (const std::string& path : named) {
+        AddFileToList(added, path);
+    }
+    EXPECT_EQ(Paths(added), Rooted({"b.mp3", "b.mp3"}));
+}
+
 TEST_F(FolderSearch, DroppedNamesAreHandledInTheirOrder)
 {
     WriteFile(Root("UPPER.MP3"), "x");

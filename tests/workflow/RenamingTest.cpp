@@ -369,6 +369,44 @@ TEST_F(Rename, AcrossFileSystems)
 
 #ifndef _WIN32  // case-sensitive Exists() and "/" inside a suggestion as the folder separator
 // The dry run simulates the same run as the real one, and changes nothing.
+TEST_F(Rename, ALeftoverOfTheProgramIsNeverMovedNorForetoldToBe)
+{
+    Row("in/1.mp3", "One");
+    // Found by a search before recovery took them away: a search reads no file, so it may list a
+    // reservation, and anyone may list a temporary name by hand.
+    const std::pair<const char*, const char*> leftovers[] = {
+        {"in/a.sonikor-copy.mp3", "the first bytes of a song"},
+        {"in/b.sonikor-move-3.mp3", "a whole song, stepped aside"},
+        {"in/Taken.mp3", "sonikor reservation\nboot x\npid 1\n"},
+    };
+    for (const auto& [file, content] : leftovers) {
+        WriteFile(temp / file, content);
+        TFileRow row;
+        row.Path = temp / file;
+        row.SuggestedName = "Leftover";
+        list.Append(row);
+    }
+    const TFileList rows = list;
+    const auto manifest = test::Manifest(temp.Path());
+    const std::vector<Outcome> expected = {
+        {"in/Taken.mp3", "in/Leftover.mp3", TStayKind::ProgramLeftover},
+        {"in/b.sonikor-move-3.mp3", "in/Leftover.mp3", TStayKind::ProgramLeftover},
+        {"in/a.sonikor-copy.mp3", "in/Leftover.mp3", TStayKind::ProgramLeftover},
+        {"in/1.mp3", "in/One.mp3", Moved},
+    };
+    options.TenSam = true;
+    TDryRunMover dryRun;
+    Run(&dryRun);
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(test::Manifest(temp.Path()), manifest);
+    outcomes.clear();
+    list = rows;
+    Run();
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(Left(), (std::vector<std::string>{"in/a.sonikor-copy.mp3", "in/b.sonikor-move-3.mp3", "in/Taken.mp3"}));
+    EXPECT_EQ(Content("in/Taken.mp3"), "sonikor reservation\nboot x\npid 1\n");
+}
+
 TEST_F(Rename, TheDryRunForetellsTheRealRun)
 {
     WriteFile(temp / "in/Taken.mp3", "not in the list");
