@@ -851,6 +851,57 @@ TEST(CliFaults, AJournalThatCantBeWrittenNeverStopsARename)
     EXPECT_TRUE(fs::exists(album.music / "Band - Two.mp3"));
 }
 
+// A rename killed between the link of its new name and the removal of the old one, as its
+// journal shows it: recover says what it does, a dry run only what it would do, and rename does
+// it first.
+TEST(CliFaults, RecoverSaysWhatItDoesAndADryRunOnlyWhatItWould)
+{
+    const Album album;
+    const std::string a = album.music / "One.mp3";
+    const std::string b = album.music / "Band - One.mp3";
+    fs::create_hard_link(a, b);
+    struct stat info {};
+    ASSERT_EQ(::lstat(a.c_str(), &info), 0);
+    const std::string stamp = "\"Size\": " + std::to_string(info.st_size) +
+                              ", \"Modified\": " + std::to_string(info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec) +
+                              ", \"Device\": " + std::to_string(info.st_dev) + ", \"Inode\": " + std::to_string(info.st_ino);
+    test::WriteFile(album.work / "state/sonikor/runs/20250131-142233-123.jsonl",
+                    "{\"Run\": \"20250131-142233-123\", \"Program\": \"sonikor-cli\", \"Started\": "
+                    "\"2025-01-31T14:22:33.123Z\", \"Pid\": 4294967295, \"Boot\": \"earlier\"}\n"
+                    "{\"Intent\": 0, \"Pid\": 4294967295, \"Source\": \"" + a + "\", \"Target\": \"" + b + "\", " +
+                        stamp + "}\n");
+    const std::vector<Entry> killed = faults::Listing(album.music.Path());
+
+    const Output foretold = album.RunPlain({"recover", "--dry-run"});
+    EXPECT_EQ(foretold.Status, 0) << foretold.Err;
+    EXPECT_EQ(foretold.Out, b + ": would be removed, a second name of the file\n" + a +
+                                ": would keep its old name (the move to " + b + " was cut off)\n");
+    const Output json = album.RunPlain({"recover", "-n", "--json"});
+    EXPECT_EQ(json.Out, "{\"Path\": \"" + b + "\", \"From\": \"" + a + "\", \"To\": \"" + b +
+                            "\", \"Status\": \"removed\", \"Leftover\": \"second-name\"}\n"
+                            "{\"Path\": \"" + a + "\", \"From\": \"" + a + "\", \"To\": \"" + b +
+                            "\", \"Status\": \"kept-old-name\"}\n");
+    const Output renameForetold = album.Run({"rename", "-n", album.music / "Two.mp3"});
+    EXPECT_EQ(renameForetold.Err.rfind("sonikor-cli: recovery: " + b + ": would be removed, a second name of the file\n", 0),
+              0u)
+        << renameForetold.Err;
+    EXPECT_EQ(faults::Listing(album.music.Path()), killed) << "a dry run recovered";
+
+    const Output renamed = album.Run({"rename", album.music / "Two.mp3"});
+    EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+    EXPECT_EQ(renamed.Err, "sonikor-cli: recovery: " + b + ": removed, a second name of the file\n"
+                           "sonikor-cli: recovery: " + a + ": keeps its old name (the move to " + b + " was cut off)\n");
+    EXPECT_EQ(renamed.Out, album.music / "Two.mp3 -> " + album.music / "Band - Two.mp3\n");
+    EXPECT_FALSE(fs::exists(b));
+    const Output again = album.RunPlain({"recover"});
+    EXPECT_EQ(again.Status, 0);
+    EXPECT_EQ(again.Out, "");
+    EXPECT_EQ(album.RunPlain({"recover", "now"}).Status, 2);
+    const Output help = album.RunPlain({"recover", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("  -n, --dry-run"), std::string::npos) << help.Out;
+}
+
 TEST(CliFaults, AJournalOnAFullDiskIsSaidToBeUnwritable)
 {
     // The journal folder made, its disk full: the journal can be created, not written.
