@@ -228,7 +228,11 @@ MoveResult ChangeLetterCase(const std::string& from, const std::string& to, IMov
         const std::string temporary =
             std::string(FolderPart(from)) + TemporaryMoveName(NamePart(from), Extension(to), MoveMarker, attempt);
         TellStep(steps, MoveStep::Aside, temporary);
-        const int aside = RenameNoReplace(from, temporary, steps);
+        int aside = RenameNoReplace(from, temporary, steps);
+        if (aside == EEXIST && IsStaleReservation(temporary)) {
+            // Left by a move killed at this very step: taken over, not stepped around for good.
+            aside = RenameOntoStaleReservation(from.c_str(), temporary.c_str());
+        }
         if (aside == EEXIST) {
             continue;
         }

@@ -711,6 +711,19 @@ TEST_F(Move, OnlyAReservationWhoseMoveIsGoneIsTakenOver)
     }
 }
 
+TEST_F(Move, AReservationOfTheTemporaryNameLeftByAKillIsTakenOver)
+{
+    faults.CaseInsensitive = true;
+    faults.Renameat2Errno = EINVAL;
+    faults.LinkErrno = EPERM;
+    ScopedSyscalls fake(FakeSyscalls());
+    WriteFile(a, "A");
+    WriteFile(dir / "a.sonikor-move.mp3", "sonikor reservation\nboot x\npid 1\n");
+    EXPECT_EQ(Outcome(a, dir / "A.mp3"), "Moved");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"A.mp3"}) << "no reservation left, no other name taken";
+    EXPECT_EQ(ReadFile(dir / "A.mp3"), "A");
+}
+
 TEST_F(Move, OnACaseInsensitiveFileSystemChangesTheCaseThroughATemporaryName)
 {
     struct Chain {
