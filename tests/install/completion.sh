@@ -44,7 +44,7 @@ check() { # expected, words...
   fi
 }
 
-check "--help --version probe rename runs suggest undo " ""
+check "--help --version probe recover rename runs suggest undo " ""
 check "suggest " su
 check "-- --all-versions --codepage --help --json --only-v23 --sources " probe -
 check "-- --all-versions --codepage --dry-run --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --quiet --recursive --settings --summary --target -0 -n -q " rename -
@@ -52,6 +52,7 @@ check "--no-recursive --null " rename --n
 check "-- --all-versions --codepage --files-from --help --in-place --jobs --json --key --no-recursive --null --only-v23 --portable-names --recursive --settings --target -0 " suggest --key "%1" -
 check "--dry-run --help --json --quiet --summary -n -q " undo -
 check "--help --json " runs -
+check "--dry-run --help --json -n " recover -
 check "Album B.MP3 a.mp3 c.Mp3 " suggest ""
 check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
 check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " suggest --settings ""
@@ -63,6 +64,7 @@ check " " suggest --key ""
 check " " suggest -- --
 check " " unknown ""
 check " " runs ""
+check " " recover ""
 
 # The runs of the journal folder, for undo.
 mkdir -p state/sonikor/runs
