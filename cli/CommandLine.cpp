@@ -149,6 +149,17 @@ std::optional<TParsedLine> ParseCommandOrHelp(const TCommand& command, const std
     return line;
 }
 
+std::optional<TParsedLine> ParseCommandWithoutOperands(const TCommand& command, const std::vector<std::string>& args,
+                                                       std::ostream& out, std::ostream& err, int& status)
+{
+    auto line = ParseCommandOrHelp(command, args, out, err, status);
+    if (line && !line->Operands.empty()) {
+        err << Message(Fill(Tr("{1} takes no operand"), command.Name)) << "\n" << UsageLine(command) << "\n";
+        return std::nullopt;
+    }
+    return line;
+}
+
 std::string UsageLine(const TCommand& command)
 {
     return "Usage: sonikor-cli " + std::string(command.Name) + " [OPTIONS]" +

@@ -70,6 +70,10 @@ std::optional<TParsedLine> ParseCommandLine(const TCommand& command, const std::
 std::optional<TParsedLine> ParseCommandOrHelp(const TCommand& command, const std::vector<std::string>& args,
                                               std::ostream& out, std::ostream& err, int& status);
 
+// ParseCommandOrHelp for a command that takes no operand: one given is refused (status 2).
+std::optional<TParsedLine> ParseCommandWithoutOperands(const TCommand& command, const std::vector<std::string>& args,
+                                                       std::ostream& out, std::ostream& err, int& status);
+
 // The full help of a command.
 std::string CommandHelp(const TCommand& command);
 // "Usage: sonikor-cli rename [OPTIONS] PATH..."

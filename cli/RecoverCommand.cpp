@@ -37,7 +37,8 @@ const TCommand RecoverCommand{
     "  0  every move was recovered (or would be, with --dry-run), or there was none\n"
     "  1  a file can't be put back or a leftover removed (its line says which; a\n"
     "     later recovery tries again), or the output could not be written\n"
-    "  2  the command line was refused, or there is no folder for the journals\n"};
+    "  2  the command line was refused, there is no folder for the journals, or it\n"
+    "     is not the user's own\n"};
 
 // The code of each kind in the JSON, the same whatever the words say.
 constexpr TWords<TRecoveryKind> KindCodes[] = {
@@ -142,17 +143,17 @@ bool RecoverBeforeRun(std::ostream& err, bool dryRun)
 int RunRecover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     int status = StatusRefused;
-    const auto line = ParseCommandOrHelp(RecoverCommand, args, out, err, status);
+    const auto line = ParseCommandWithoutOperands(RecoverCommand, args, out, err, status);
     if (!line) {
         return status;
-    }
-    if (!line->Operands.empty()) {
-        err << Message(Tr("recover takes no operand")) << "\n" << UsageLine(RecoverCommand) << "\n";
-        return StatusRefused;
     }
     const TRunHistory history;
     if (history.Folder().empty()) {
         err << Message(Tr("there is no folder for the journals (no home folder): nothing to recover")) << "\n";
+        return StatusRefused;
+    }
+    if (!history.Problem().empty()) {
+        err << Message(Fill(Tr("{1}: nothing is recovered"), history.Problem())) << "\n";
         return StatusRefused;
     }
     const bool json = line->Has("json");

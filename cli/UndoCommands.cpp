@@ -216,13 +216,9 @@ int RunUndo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int RunRuns(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     int status = StatusRefused;
-    const auto line = ParseCommandOrHelp(RunsCommand, args, out, err, status);
+    const auto line = ParseCommandWithoutOperands(RunsCommand, args, out, err, status);
     if (!line) {
         return status;
-    }
-    if (!line->Operands.empty()) {
-        err << Message(Tr("runs takes no operand")) << "\n" << UsageLine(RunsCommand) << "\n";
-        return StatusRefused;
     }
     const bool json = line->Has("json");
     const TRunHistory history;

@@ -792,6 +792,18 @@ TEST_F(Move, ACopyWhoseOldNameTheTargetRefusesIsMadeUnderTheNewName)
     EXPECT_EQ(faults.ExclusiveOpens, 2) << "the old name's, then the new name's";
 }
 
+// A song in folder, to be copied into folder/out beside another file there: the faults set anew,
+// with the move one to another file system. Its path.
+std::string CopyScene(const TempDir& folder, const std::string& contents)
+{
+    const std::string from = folder / "a.mp3";
+    WriteFile(from, contents);
+    WriteFile(folder / "out/keep", "");
+    faults = Faults{};
+    faults.CrossDeviceFrom = from;
+    return from;
+}
+
 TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
 {
     struct Fault {
@@ -831,11 +843,7 @@ TEST_F(Move, AFailureDuringACopyLeavesTheSourceAndNothingElse)
         for (const Fault& fault : cases) {
             SCOPED_TRACE(std::string(fault.Name) + (named ? ", into a named temporary file" : ", into one without a name"));
             TempDir folder;
-            const std::string from = folder / "a.mp3";
-            WriteFile(from, contents);
-            WriteFile(folder / "out/keep", "");
-            faults = Faults{};
-            faults.CrossDeviceFrom = from;
+            const std::string from = CopyScene(folder, contents);
             faults.NoUnnamedFiles = named;
             fault.Set(faults);
             ScopedSyscalls fake(FakeSyscalls());
@@ -877,11 +885,7 @@ TEST_F(Move, AStopDuringTheCopyAbandonsItAndAStopAfterItFinishesTheMove)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TempDir folder;
-        const std::string from = folder / "a.mp3";
-        WriteFile(from, contents);
-        WriteFile(folder / "out/keep", "");
-        faults = Faults{};
-        faults.CrossDeviceFrom = from;
+        const std::string from = CopyScene(folder, contents);
         c.Set(faults);
         {
             ScopedSyscalls fake(FakeSyscalls());
@@ -1246,11 +1250,7 @@ TEST_F(Move, ASourceWrittenToDuringTheCopyOrRightAfterKeepsNoCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TempDir folder;
-        const std::string from = folder / "a.mp3";
-        WriteFile(from, contents);
-        WriteFile(folder / "out/keep", "");
-        faults = Faults{};
-        faults.CrossDeviceFrom = from;
+        const std::string from = CopyScene(folder, contents);
         faults.NoUnnamedFiles = c.Named;
         // An editor rewrites the tag in place: the same file, new bytes at its start.
         const auto edit = [&] {
