@@ -26,7 +26,8 @@ FileIdentity IdentityOf(const FileStamp& stamp) { return {stamp.Device, stamp.In
 bool IsEntryOf(const std::string& path, const FileStamp& stamp)
 {
     FileStamp now;
-    return platform::ReadFileStamp(path, now) && IdentityOf(now) == IdentityOf(stamp) && now.Size == stamp.Size;
+    return stamp.Inode != 0 && platform::ReadFileStamp(path, now) && IdentityOf(now) == IdentityOf(stamp) &&
+           now.Size == stamp.Size;
 }
 
 // A change of letter case only, within one folder: where case is ignored both names are one entry.
@@ -111,11 +112,12 @@ public:
     }
 
 private:
-    // Whether path is the file the move took: its device and inode, whatever it holds now.
+    // Whether path is the file the move took: its device and inode, whatever it holds now. An
+    // inode of 0 is none (FUSE's FAT driver gives it to every empty file).
     bool IsTheFile(const std::string& path) const
     {
         FileStamp now;
-        return platform::ReadFileStamp(path, now) && IdentityOf(now) == IdentityOf(move.Stamp);
+        return move.Stamp.Inode != 0 && platform::ReadFileStamp(path, now) && IdentityOf(now) == IdentityOf(move.Stamp);
     }
 
     TRecoveryEvent Event(TRecoveryKind kind, const std::string& path, TLeftover leftover = TLeftover::None,

@@ -394,13 +394,15 @@ bool CreateCopy(const std::string& from, const std::string& to, IMoveSteps* step
 {
     copy.Temporary.clear();
     copy.Fd = Sys().Open(ContainingFolder(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    // FAT, exFAT and FUSE have no such files (EOPNOTSUPP), nor has a kernel before 3.11 (EISDIR).
-    if (copy.Fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-        return copy.Fd >= 0;
+    if (copy.Fd >= 0) {
+        return true;
     }
-    // Named after the file's old name, so that a leftover tells which file it was a copy of; after
-    // its new name where the target refuses a name made of the old one (a FAT stick through
-    // fusefat takes ASCII names only), as the new name was checked to fit the target.
+    // FAT, exFAT and FUSE have no such files (EOPNOTSUPP), nor has a kernel before 3.11 (EISDIR),
+    // and a driver may say so in words of its own: a named file is tried, whose failure, if any,
+    // is the one to report (a missing folder, the rights, a full disk). It is named after the
+    // file's old name, so that a leftover tells which file it was a copy of; after its new name
+    // where the target refuses a name made of the old one (a FAT stick through fusefat takes
+    // ASCII names only), as the new name was checked to fit the target.
     const std::string_view names[] = {NamePart(from), NamePart(to)};
     const std::size_t tries = names[0] == names[1] ? 1 : 2;
     for (std::size_t n = 0; n < tries; ++n) {
