@@ -890,7 +890,8 @@ TEST(CliFaults, RecoverSaysWhatItDoesAndADryRunOnlyWhatItWould)
     const Output renamed = album.Run({"rename", album.music / "Two.mp3"});
     EXPECT_EQ(renamed.Status, 0) << renamed.Err;
     EXPECT_EQ(renamed.Err, "sonikor-cli: recovery: " + b + ": removed, a second name of the file\n"
-                           "sonikor-cli: recovery: " + a + ": keeps its old name (the move to " + b + " was cut off)\n");
+                           "sonikor-cli: recovery: " + a + ": keeps its old name (the move to " + b + " was cut off)\n"
+                           "sonikor-cli: 1 renamed\n");
     EXPECT_EQ(renamed.Out, album.music / "Two.mp3 -> " + album.music / "Band - Two.mp3\n");
     EXPECT_FALSE(fs::exists(b));
     const Output again = album.RunPlain({"recover"});
