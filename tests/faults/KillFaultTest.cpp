@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <iostream>
 #include <sstream>
@@ -192,7 +193,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 // folder, and one that only ever grew would fill up), the journals and the settings outside it.
 // A case is listed as "from/..." and "to/...". Mounts go when the case ends.
 class KillAtEveryStep : public ::testing::TestWithParam<Case> {
-protected:
+public:
     void SetUp() override
     {
         const Case& c = GetParam();
@@ -307,44 +308,43 @@ protected:
 // Enough for any move here; a loop that reaches it has failed to end.
 constexpr int MostCalls = 2000;
 
-TEST_P(KillAtEveryStep, RenameThenRecover)
+// Runs command, after prepare, killed at its first call, recovers, and checks that the
+// song is under one of its names; then the same killed at its second call, and so on, until the
+// command runs to its end, which must leave the tree of made.
+void KillAtEachCall(KillAtEveryStep& test, const std::function<void()>& prepare,
+                    const std::function<std::vector<std::string>()>& command, const std::vector<Entry>& old,
+                    const std::vector<Entry>& made, bool undo)
 {
     int at = 1;
     for (; at < MostCalls; ++at) {
-        Reset();
-        ASSERT_EQ(Tree(), before);
-        if (!KilledAt(at, Rename())) {
+        prepare();
+        if (::testing::Test::HasFatalFailure() || !KilledAt(at, command())) {
             break;
         }
-        ExpectRecovered(before, after, false, at);
-        if (HasFailure()) {
+        test.ExpectRecovered(old, made, undo, at);
+        if (::testing::Test::HasFailure()) {
             break;
         }
     }
     EXPECT_GT(at, 5) << "too few calls: the kills began after the move";
     EXPECT_LT(at, MostCalls);
-    EXPECT_EQ(Tree(), after) << "the run that was not killed";
+    EXPECT_EQ(test.Tree(), made) << "the command that was not killed";
+}
+
+TEST_P(KillAtEveryStep, RenameThenRecover)
+{
+    KillAtEachCall(*this, [&] { Reset(); }, [&] { return Rename(); }, before, after, false);
 }
 
 TEST_P(KillAtEveryStep, UndoThenRecover)
 {
-    int at = 1;
-    for (; at < MostCalls; ++at) {
+    const auto renamed = [&] {
         Reset();
-        const Ran renamed = RunHere(Rename());
-        ASSERT_EQ(renamed.Status, 0) << renamed.Err;
+        const Ran ran = RunHere(Rename());
+        ASSERT_EQ(ran.Status, 0) << ran.Err;
         ASSERT_EQ(Tree(), after);
-        if (!KilledAt(at, {"undo"})) {
-            break;
-        }
-        ExpectRecovered(after, before, true, at);
-        if (HasFailure()) {
-            break;
-        }
-    }
-    EXPECT_GT(at, 5) << "too few calls: the kills began after the move";
-    EXPECT_LT(at, MostCalls);
-    EXPECT_EQ(Tree(), before) << "the undo that was not killed";
+    };
+    KillAtEachCall(*this, renamed, [] { return std::vector<std::string>{"undo"}; }, after, before, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, KillAtEveryStep,
