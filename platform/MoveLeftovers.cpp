@@ -75,7 +75,7 @@ bool IsPartialCopyOf(const std::string& copy, const std::string& source) noexcep
     const EntryInfo copied = LookUpEntry(copy);
     const EntryInfo original = LookUpEntry(source);
     if (copied.Type != EntryType::File || original.Type != EntryType::File || copied.Id == original.Id ||
-        copied.Size > original.Size) {
+        copied.Size > original.Size || !OwnerOf(copy).ByUser) {
         return false;
     }
     FileReader a;

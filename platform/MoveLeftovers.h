@@ -42,7 +42,8 @@ bool IsReservation(const std::string& path) noexcept;
 bool IsMoveLeftover(const std::string& path) noexcept;
 
 // Whether copy is what a copy of source to another file system that was cut off left behind: a
-// regular file no larger than source whose bytes are the first bytes of source.
+// regular file of the running user's, no larger than source, whose bytes are the first bytes of
+// source.
 bool IsPartialCopyOf(const std::string& copy, const std::string& source) noexcept;
 
 }  // namespace sonikor::platform

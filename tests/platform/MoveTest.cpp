@@ -1352,6 +1352,11 @@ TEST(MoveLeftovers, APartialCopyHoldsTheFirstBytesOfItsSourceAndNoMore)
         WriteFile(dir / "a.sonikor-copy.mp3", c.Copy);
         EXPECT_EQ(IsPartialCopyOf(dir / "a.sonikor-copy.mp3", source), c.Partial);
     }
+    if (::geteuid() == 0) {
+        WriteFile(dir / "a.sonikor-copy.mp3", contents.substr(0, 100));
+        ASSERT_EQ(::chown((dir / "a.sonikor-copy.mp3").c_str(), 54321, 54321), 0);
+        EXPECT_FALSE(IsPartialCopyOf(dir / "a.sonikor-copy.mp3", source)) << "another user's file";
+    }
     EXPECT_FALSE(IsPartialCopyOf(source, source)) << "the source itself";
     ASSERT_EQ(::link(source.c_str(), (dir / "second name.mp3").c_str()), 0);
     EXPECT_FALSE(IsPartialCopyOf(dir / "second name.mp3", source)) << "another name of the source";
