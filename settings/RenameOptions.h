@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/FileFormats.h"
+
 namespace sonikor {
 
 // The ten options of a rename run, with their defaults, and two that the options dialog doesn't
@@ -26,6 +28,10 @@ struct TRenameOptions {
     // locale's. Read from the settings file like WszystkieWersje, never written to it; the
     // companion's --codepage overrides it.
     unsigned StronaKodowa = 0;
+    // The formats a folder search, a drop and the file dialog list (FLAC, Ogg, Opus, M4A beside
+    // MP3): MP3 alone by default. Read from the settings file like WszystkieWersje, never written
+    // to it; the companion's --formats and --all-formats override it.
+    TFileFormats Formaty;
 
     bool operator==(const TRenameOptions&) const = default;
 };

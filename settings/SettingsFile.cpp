@@ -26,14 +26,17 @@ enum class Saved { Always, Never };
 
 // The keys of section Opcje in the order they are read and written; a key's default is its
 // field's value in a default-constructed record. An unsigned field is a code page, read as
-// --codepage takes one (platform::ParseCodePage).
+// --codepage takes one (platform::ParseCodePage); a list of formats is read as --formats takes
+// one, but for the words it doesn't know, which are passed over.
 struct OptionKey {
     std::string_view Key;
-    std::variant<std::string TRenameOptions::*, bool TRenameOptions::*, unsigned TRenameOptions::*> Field;
+    std::variant<std::string TRenameOptions::*, bool TRenameOptions::*, unsigned TRenameOptions::*,
+                 TFileFormats TRenameOptions::*>
+        Field;
     Saved Written = Saved::Always;
 };
 
-constexpr std::array<OptionKey, 12> OptionKeys = {{
+constexpr std::array<OptionKey, 13> OptionKeys = {{
     {"Klucz", &TRenameOptions::Klucz},
     {"Katalog", &TRenameOptions::Katalog},
     {"Artysta", &TRenameOptions::Artysta},
@@ -46,6 +49,7 @@ constexpr std::array<OptionKey, 12> OptionKeys = {{
     {"TenSam", &TRenameOptions::TenSam},
     {"WszystkieWersje", &TRenameOptions::WszystkieWersje, Saved::Never},
     {"StronaKodowa", &TRenameOptions::StronaKodowa, Saved::Never},
+    {"Formaty", &TRenameOptions::Formaty, Saved::Never},
 }};
 
 // A key's value as read, or the default when the file lacks it or holds no value of its kind.
@@ -62,9 +66,15 @@ unsigned ReadValue(const TIniFile& ini, std::string_view key, unsigned fallback)
     return platform::ParseCodePage(ini.ReadString(OptionsSection, key, "")).value_or(fallback);
 }
 
+TFileFormats ReadValue(const TIniFile& ini, std::string_view key, TFileFormats fallback)
+{
+    return ParseFormats(ini.ReadString(OptionsSection, key, ""), TUnknownFormat::PassedOver).value_or(fallback);
+}
+
 std::string ValueText(const std::string& value) { return value; }
 std::string ValueText(bool value) { return TIniFile::BoolText(value); }
 std::string ValueText(unsigned codePage) { return std::to_string(codePage); }
+std::string ValueText(TFileFormats formats) { return formats.Text(); }
 
 // The keys of section GlowneOkno in their order. A missing key takes its field's value at that
 // moment: X2 and Y2 are first set from the X1 and Y1 just read plus Extra.

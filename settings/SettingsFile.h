@@ -18,14 +18,14 @@ std::string SettingsFilePath();
 // system without one (Windows), beside the program.
 std::string SettingsFilePathOf(const std::string& programPath, const std::string& installedFolder);
 
-// Reads section Opcje into options (the ten keys, then WszystkieWersje and StronaKodowa); what the
-// file doesn't hold gets its default. Throws std::bad_alloc when there is no memory to hold the
-// file (as does LoadWindowGeometry), rather than give defaults in its place.
+// Reads section Opcje into options (the ten keys, then WszystkieWersje, StronaKodowa and Formaty);
+// what the file doesn't hold gets its default. Throws std::bad_alloc when there is no memory to
+// hold the file (as does LoadWindowGeometry), rather than give defaults in its place.
 void LoadOptions(const std::string& iniPath, TRenameOptions& options);
-// Writes all ten keys of section Opcje in their order, never WszystkieWersje or StronaKodowa, as
-// one update of the file; throws EIniFileException when that fails, with none of the keys written.
-// This save and SaveWindowGeometry first create the user's settings folder when iniPath is the
-// file in it (SettingsFilePathOf).
+// Writes all ten keys of section Opcje in their order, never WszystkieWersje, StronaKodowa or
+// Formaty, as one update of the file; throws EIniFileException when that fails, with none of the
+// keys written. This save and SaveWindowGeometry first create the user's settings folder when
+// iniPath is the file in it (SettingsFilePathOf).
 void SaveOptions(const std::string& iniPath, const TRenameOptions& options);
 
 // The main window's geometry in section GlowneOkno. X2 and Y2 are the right and bottom edges:

@@ -194,6 +194,16 @@ TEST_F(SettingsFileTest, LoadsEachOptionWithItsRules)
         {"StronaKodowa=1200", Defaults},
         {"StronaKodowa=latin2", Defaults},
         {"StronaKodowa=", Defaults},
+        {"Formaty=mp3 flac ogg opus m4a", With([](TRenameOptions& o) { o.Formaty = TFileFormats::Every(); })},
+        {"formaty = FLAC,Opus", With([](TRenameOptions& o) {
+             o.Formaty = TFileFormats::None();
+             o.Formaty.Add(TFileFormat::Flac);
+             o.Formaty.Add(TFileFormat::Opus);
+         })},
+        // A word of no format is passed over; a value that names none is the default.
+        {"Formaty=mp3 wav m4a", With([](TRenameOptions& o) { o.Formaty.Add(TFileFormat::M4a); })},
+        {"Formaty=wav", Defaults},
+        {"Formaty=", Defaults},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -257,6 +267,47 @@ TEST_F(SettingsFileTest, SaveNeverWritesTheKeysTheDialogDoesntShowAndLeavesTheir
         EXPECT_FALSE(loaded.WszystkieWersje);
         EXPECT_EQ(loaded.StronaKodowa, 1250u);
     }
+}
+
+TEST_F(SettingsFileTest, SaveNeverWritesFormatyAndLeavesItsLineAsTheUserWroteIt)
+{
+    TRenameOptions every;
+    every.Formaty = TFileFormats::Every();
+    SaveOptions(path, every);
+    EXPECT_EQ(test::ReadFile(path), DefaultOptionsFile);
+
+    test::WriteFile(path, "[Opcje]\nFormaty=FLAC, wav\n");
+    TRenameOptions loaded;
+    LoadOptions(path, loaded);
+    SaveOptions(path, loaded);
+    EXPECT_EQ(test::ReadFile(path).rfind("[Opcje]\nFormaty=FLAC, wav\nKlucz=%1 - %2\n", 0), 0u);
+}
+
+TEST(FileFormats, ListsAreReadInAnyCaseAndRefuseOrPassOverUnknownWords)
+{
+    std::string unknown;
+    EXPECT_EQ(ParseFormats("mp3 flac,  OGG\topus,m4a", TUnknownFormat::Refused, &unknown), TFileFormats::Every());
+    EXPECT_EQ(ParseFormats("flac wma", TUnknownFormat::Refused, &unknown), std::nullopt);
+    EXPECT_EQ(unknown, "wma");
+    const auto passed = ParseFormats("flac wma", TUnknownFormat::PassedOver);
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->Text(), "flac");
+    EXPECT_EQ(ParseFormats(" , ", TUnknownFormat::PassedOver), std::nullopt);
+    EXPECT_EQ(ParseFormats("mp3.flac"), std::nullopt);
+}
+
+TEST(FileFormats, ANameIsOfAListedFormatByItsLastExtensionInAnyCase)
+{
+    const TFileFormats every = TFileFormats::Every();
+    EXPECT_EQ(every.OfName("Song.FLAC"), TFileFormat::Flac);
+    EXPECT_EQ(every.OfName("a.flac.Opus"), TFileFormat::Opus);
+    EXPECT_EQ(every.OfName("a.mp3.wav"), std::nullopt);
+    EXPECT_EQ(every.OfName("flac"), std::nullopt);
+    EXPECT_EQ(every.OfName(".m4a"), TFileFormat::M4a);
+    EXPECT_EQ(TFileFormats().OfName("a.flac"), std::nullopt);
+    EXPECT_EQ(TFileFormats().OfName("a.Mp3"), TFileFormat::Mp3);
+    EXPECT_TRUE(TFileFormats().Mp3Only());
+    EXPECT_EQ(FormatExtension(TFileFormat::M4a), ".m4a");
 }
 
 TEST_F(SettingsFileTest, AKeyThatCantBeWrittenStopsTheWholeSave)
