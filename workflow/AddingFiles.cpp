@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Ascii.h"
 #include "platform/FileSystem.h"
 #include "platform/Mask.h"
 #include "platform/MoveLeftovers.h"
@@ -15,17 +14,47 @@
 namespace sonikor {
 namespace {
 
-constexpr std::string_view Mp3Extension = ".mp3";
 constexpr std::string_view Mp3Mask = "*.mp3";
 constexpr std::string_view EveryName = "*.*";
 // Folders with any of these are never searched, nor are their files listed by the subfolder walk.
 constexpr std::uint32_t SkippedInWalk = platform::AttrHidden | platform::AttrSystem | platform::AttrVolumeLabel;
 
-bool EndsWithIgnoreAsciiCase(std::string_view text, std::string_view ending)
+// The formats whose extension a named file's name loses: those of the list, and ".mp3" always.
+TFileFormats StrippedFormats(TFileFormats formats)
 {
-    return text.size() >= ending.size() &&
-           platform::EqualsAsciiIgnoreCase(text.substr(text.size() - ending.size()), ending);
+    formats.Add(TFileFormat::Mp3);
+    return formats;
 }
+
+// "*.mp3", "*.flac", ... for the formats of the list.
+std::vector<std::string> FormatMasks(TFileFormats formats)
+{
+    std::vector<std::string> masks;
+    for (const TFileFormat format : AllFileFormats) {
+        if (formats.Has(format)) {
+            masks.push_back("*" + std::string(FormatExtension(format)));
+        }
+    }
+    return masks;
+}
+
+// Masks prepared once; a name matches when one of them matches it.
+class TMasks {
+public:
+    explicit TMasks(const std::vector<std::string>& texts)
+    {
+        for (const std::string& text : texts) {
+            masks.emplace_back(text);
+        }
+    }
+    bool Matches(std::string_view name) const
+    {
+        return std::any_of(masks.begin(), masks.end(), [&](const platform::TMask& mask) { return mask.Matches(name); });
+    }
+
+private:
+    std::vector<platform::TMask> masks;
+};
 
 // The last folder lower-cased: the rows of one folder follow one another, so each folder is
 // lower-cased once and copied to its rows.
@@ -34,11 +63,11 @@ struct FolderCase {
     std::string Lower;
 };
 
-TFileRow MakeRow(std::string path, FolderCase& lastFolder)
+TFileRow MakeRow(std::string path, FolderCase& lastFolder, TFileFormats stripped)
 {
     std::string_view name = platform::NamePart(path);
-    if (EndsWithIgnoreAsciiCase(name, Mp3Extension)) {
-        name.remove_suffix(Mp3Extension.size());
+    if (const auto format = stripped.OfName(name)) {
+        name.remove_suffix(FormatExtension(*format).size());
     }
     const std::string_view folder = platform::FolderPart(path);
     if (folder != lastFolder.Folder || lastFolder.Lower.empty()) {
@@ -54,10 +83,10 @@ TFileRow MakeRow(std::string path, FolderCase& lastFolder)
     return row;
 }
 
-TFileRow MakeRow(std::string path)
+TFileRow MakeRow(std::string path, TFileFormats stripped)
 {
     FolderCase lastFolder;
-    return MakeRow(std::move(path), lastFolder);
+    return MakeRow(std::move(path), lastFolder, stripped);
 }
 
 // A path of exactly its length: appending a name to a copy of the prefix would leave up to the
@@ -84,17 +113,22 @@ void AppendFolderRows(std::vector<TFileRow>& rows, const std::string& folder, co
                       unsigned jobs)
 {
     std::vector<std::string> paths;
-    FindFiles(folder, Mp3Mask, options.Podkatalogi, paths, jobs);
+    if (options.Formaty.Mp3Only()) {
+        FindFiles(folder, Mp3Mask, options.Podkatalogi, paths, jobs);
+    } else {
+        FindFiles(folder, FormatMasks(options.Formaty), options.Podkatalogi, paths, jobs);
+    }
     ReserveFor(rows, paths.size());
     FolderCase lastFolder;
+    const TFileFormats stripped = StrippedFormats(options.Formaty);
     for (auto& path : paths) {
-        rows.push_back(MakeRow(std::move(path), lastFolder));
+        rows.push_back(MakeRow(std::move(path), lastFolder, stripped));
     }
 }
 
 // One listing of every name serves both the files and the subfolders; the files matching the
 // mask keep the order a listing by the mask would give them.
-TFolderListing ListForSearch(const std::string& prefix, const platform::TMask& mask)
+TFolderListing ListForSearch(const std::string& prefix, const TMasks& mask)
 {
     TFolderListing listing;
     const std::vector<platform::DirEntry> entries = platform::ListFolder(prefix, EveryName);
@@ -119,21 +153,22 @@ TFolderListing ListForSearch(const std::string& prefix, const platform::TMask& m
 
 }  // namespace
 
-void AddFileToList(TFileList& list, const std::string& path)
+void AddFileToList(TFileList& list, const std::string& path, TFileFormats formats)
 {
     if (!platform::IsMoveLeftover(path)) {
-        list.Append(MakeRow(path));
+        list.Append(MakeRow(path, StrippedFormats(formats)));
     }
 }
 
-void AddFilesToList(TFileList& list, std::vector<std::string> paths)
+void AddFilesToList(TFileList& list, std::vector<std::string> paths, TFileFormats formats)
 {
     std::vector<TFileRow> rows;
     rows.reserve(paths.size());
     FolderCase lastFolder;
+    const TFileFormats stripped = StrippedFormats(formats);
     for (auto& path : paths) {
         if (!platform::IsMoveLeftover(path)) {
-            rows.push_back(MakeRow(std::move(path), lastFolder));
+            rows.push_back(MakeRow(std::move(path), lastFolder, stripped));
         }
     }
     list.Append(std::move(rows));
@@ -142,20 +177,29 @@ void AddFilesToList(TFileList& list, std::vector<std::string> paths)
 void FindFiles(const std::string& folder, std::string_view mask, bool recursive, std::vector<std::string>& result,
                unsigned jobs)
 {
+    FindFiles(folder, std::vector<std::string>{std::string(mask)}, recursive, result, jobs);
+}
+
+void FindFiles(const std::string& folder, const std::vector<std::string>& masks, bool recursive,
+               std::vector<std::string>& result, unsigned jobs)
+{
     // An empty folder name would become "/" and search the whole disk.
-    if (folder.empty()) {
+    if (folder.empty() || masks.empty()) {
         return;
     }
     const std::string prefix = platform::WithSeparator(folder);
+    const TMasks compiled(masks);
     if (!recursive) {
-        for (auto& entry : platform::ListFolder(prefix, mask)) {
-            if ((entry.Attributes & platform::AttrDirectory) == 0 && !platform::IsTemporaryMoveName(entry.Name)) {
+        // One mask is the system's own listing by it; several, one listing of every name.
+        const bool one = masks.size() == 1;
+        for (auto& entry : platform::ListFolder(prefix, one ? std::string_view(masks.front()) : EveryName)) {
+            if ((entry.Attributes & platform::AttrDirectory) == 0 && (one || compiled.Matches(entry.Name)) &&
+                !platform::IsTemporaryMoveName(entry.Name)) {
                 result.push_back(JoinPath(prefix, entry.Name));
             }
         }
         return;
     }
-    const platform::TMask compiled(mask);
     WalkFolders(prefix, jobs == 0 ? DefaultWorkerCount() : jobs,
                 [&compiled](const std::string& below) { return ListForSearch(below, compiled); }, result);
 }
@@ -174,9 +218,9 @@ void AddDroppedNames(TFileList& list, const std::vector<std::string>& names, con
     for (const auto& name : names) {
         if (platform::IsExistingFolder(name)) {
             AppendFolderRows(rows, name, options, jobs);
-        } else if (platform::IsExistingFile(name) && platform::LowerCase(platform::Extension(name)) == Mp3Extension &&
+        } else if (platform::IsExistingFile(name) && options.Formaty.OfName(platform::NamePart(name)) &&
                    !platform::IsMoveLeftover(name)) {
-            rows.push_back(MakeRow(name));
+            rows.push_back(MakeRow(name, StrippedFormats(options.Formaty)));
         }
     }
     list.Append(std::move(rows));

@@ -4,7 +4,25 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/Ascii.h"
+#include "platform/Path.h"
+
 namespace sonikor {
+
+TFileFormat RowFormat(const TFileRow& row) noexcept
+{
+    const std::string_view name = platform::NamePart(row.Path);
+    if (name.size() <= row.OriginalName.size() || name.substr(0, row.OriginalName.size()) != row.OriginalName) {
+        return TFileFormat::Mp3;
+    }
+    const std::string_view extension = name.substr(row.OriginalName.size());
+    for (const TFileFormat format : AllFileFormats) {
+        if (platform::EqualsAsciiIgnoreCase(extension, FormatExtension(format))) {
+            return format;
+        }
+    }
+    return TFileFormat::Mp3;
+}
 
 void TFileList::PendingRange::Add(std::size_t first, std::size_t last) noexcept
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/FileFormats.h"
 #include "workflow/StayReason.h"
 
 namespace sonikor {
@@ -12,7 +13,7 @@ namespace sonikor {
 // One listed file.
 struct TFileRow {
     std::string BaseFolder;     // the file's folder, lower-cased, ending in "/" (shown)
-    std::string OriginalName;   // the name less a final ".mp3" in any letter case
+    std::string OriginalName;   // the name less a final ".mp3" (or its format's extension) in any letter case
     std::string SuggestedName;  // empty until a suggestion or an edit sets it
     bool Selected = false;
     // The path exactly as it was added: the analysis and the move use it, since the lower-cased
@@ -24,6 +25,13 @@ struct TFileRow {
 
     bool operator==(const TFileRow&) const = default;
 };
+
+// The row's format: the one whose extension adding took off its file's name (the rest of Path's
+// name after OriginalName, in any letter case). A name kept whole is an MP3 row, as any file
+// picked by name always was. Held by the two names, so that a row costs no more memory.
+TFileFormat RowFormat(const TFileRow& row) noexcept;
+// What the row's new name ends in: its format's extension in lower case (".mp3", ".flac").
+inline std::string_view RowExtension(const TFileRow& row) noexcept { return FormatExtension(RowFormat(row)); }
 
 // What the window's list model needs to hear. Changes come in begin/end pairs so that a Qt model
 // can bracket them; a batch of changes is reported once.

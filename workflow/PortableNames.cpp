@@ -10,9 +10,6 @@
 namespace sonikor {
 namespace {
 
-// What every file's name gets after its suggestion.
-constexpr std::size_t ExtensionUnits = 4;  // ".mp3"
-
 // One part of the path, fit to the rules; room is the UTF-16 units it may take.
 std::string PortablePart(std::string_view part, bool isFolder, std::size_t room, bool asciiOnly)
 {
@@ -78,8 +75,10 @@ const platform::VolumeInfo* VolumeAbove(TVolumes& volumes, std::string folder)
 
 }  // namespace
 
-std::string PortableName(std::string_view suggestion, bool asciiOnly)
+std::string PortableName(std::string_view suggestion, bool asciiOnly, std::string_view extension)
 {
+    // What the file's name gets after its suggestion.
+    const std::size_t extensionUnits = platform::Utf16Length(extension);
     std::string portable;
     portable.reserve(suggestion.size());
     std::size_t start = 0;
@@ -89,7 +88,7 @@ std::string PortableName(std::string_view suggestion, bool asciiOnly)
         }
         const bool isFolder = i < suggestion.size();
         const std::size_t room =
-            isFolder ? platform::WindowsNameMaxUnits : platform::WindowsNameMaxUnits - ExtensionUnits;
+            isFolder ? platform::WindowsNameMaxUnits : platform::WindowsNameMaxUnits - extensionUnits;
         portable += PortablePart(suggestion.substr(start, i - start), isFolder, room, asciiOnly);
         if (isFolder) {
             portable += suggestion[i];
@@ -110,7 +109,7 @@ void MakePortableNames(TFileList& list, const TRenameOptions& options)
             continue;
         }
         const platform::VolumeInfo* volume = VolumeAbove(volumes, platform::ContainingFolder(NewPath(row, options)));
-        std::string portable = PortableName(suggestion, volume && volume->AsciiOnly);
+        std::string portable = PortableName(suggestion, volume && volume->AsciiOnly, RowExtension(row));
         if (portable != suggestion) {
             list.SetSuggestedName(i, std::move(portable));
         }

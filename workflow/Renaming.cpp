@@ -12,8 +12,6 @@
 namespace sonikor {
 namespace {
 
-constexpr const char* Extension = ".mp3";
-
 // What the move met, as the reason a row stays; nothing when it moved. Nothing is looked up on the
 // disk afterwards to guess why.
 std::optional<TStayReason> StayReasonOf(const platform::MoveResult& result)
@@ -90,7 +88,7 @@ std::string NewPath(const TFileRow& row, const TRenameOptions& options)
 {
     const std::string folder =
         options.TenSam ? std::string(platform::FolderPart(row.Path)) : platform::WithSeparator(options.Katalog);
-    return folder + row.SuggestedName + Extension;
+    return folder + row.SuggestedName + std::string(RowExtension(row));
 }
 
 std::optional<TStayReason> TSystemMover::Move(const std::string& from, const std::string& to)

@@ -33,7 +33,7 @@ private:
 };
 
 // Where a row's file goes: its own folder (TenSam) or the target folder Katalog, then its
-// suggestion and ".mp3".
+// suggestion and ".mp3" (the extension of its format, RowExtension).
 std::string NewPath(const TFileRow& row, const TRenameOptions& options);
 
 enum class TRenameResult { EmptyList, TargetMissing, NoSuggestion, Done, Interrupted };
