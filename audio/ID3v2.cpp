@@ -125,18 +125,6 @@ Utf16Order UnmarkedOrder(Encoding encoding) noexcept
 
 bool IsUtf16(Encoding encoding) noexcept { return encoding == Encoding::Utf16 || encoding == Encoding::Utf16BigEndian; }
 
-// The length of the UTF-8 sequence that a byte begins; 0 for a byte that begins none.
-std::size_t Utf8SequenceLength(std::uint8_t lead) noexcept
-{
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-}
-
 // How many of a cut value's bytes to keep: all, less a UTF-8 character that the cut splits when
 // the value is UTF-8, by its encoding byte or, for 8-bit text, by being valid UTF-8 up to that
 // character (the conversion would otherwise take the whole value for text of a code page).
@@ -146,21 +134,12 @@ std::size_t WholeCharacters(ByteSpan value, FrameRules rules) noexcept
     if (IsUtf16(encoding)) {
         return value.size();
     }
-    // The last character begins at most three continuation bytes from the end.
-    std::size_t start = value.size();
-    while (start > 0 && value.size() - start < 3 && (value[start - 1] & 0xC0) == 0x80) {
-        --start;
-    }
-    if (start == 0) {
+    const std::size_t whole = WithoutSplitCharacter(value);
+    if (whole == value.size()) {
         return value.size();
     }
-    const std::size_t lead = start - 1;
-    const std::size_t length = Utf8SequenceLength(value[lead]);
-    if (length == 0 || value.size() - lead >= length) {
-        return value.size();
-    }
-    if (encoding == Encoding::Utf8 || platform::IsValidUtf8(BytesText(value, 0, lead))) {
-        return lead;
+    if (encoding == Encoding::Utf8 || platform::IsValidUtf8(BytesText(value, 0, whole))) {
+        return whole;
     }
     return value.size();
 }

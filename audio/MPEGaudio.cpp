@@ -1,9 +1,9 @@
 #include "audio/MPEGaudio.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "audio/Bytes.h"
+#include "audio/Rounding.h"
 #include "platform/FileReader.h"
 
 namespace sonikor {
@@ -81,18 +81,6 @@ TFrameInfo ResetFrameInfo() noexcept
     frame.ModeExtension = 4;
     frame.EmphasisCode = 2;
     return frame;
-}
-
-// Half-way cases go to the even neighbour, whatever the floating-point environment says.
-std::int64_t RoundHalfEven(double value) noexcept
-{
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    auto result = static_cast<std::int64_t>(floor);
-    if (fraction > 0.5 || (fraction == 0.5 && result % 2 != 0)) {
-        ++result;
-    }
-    return result;
 }
 
 }  // namespace
@@ -289,8 +277,7 @@ std::uint16_t TMPEGaudio::AverageBitRate() const noexcept
     const std::uint16_t coefficient = FrameCoefficient(FirstFrame);
     const double frameLength = static_cast<double>(VbrHeader.ByteCount) / VbrHeader.FrameCount;
     const double kbits = (frameLength - PaddingSize(FirstFrame)) * SampleRate(FirstFrame) / coefficient / 1000;
-    // Keep the low 16 bits, as a 16-bit result must.
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(RoundHalfEven(kbits)) & 0xFFFFu);
+    return KbitsValue(kbits);
 }
 
 }  // namespace sonikor

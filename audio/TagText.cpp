@@ -11,6 +11,18 @@ bool IsPadding(char c) noexcept { return static_cast<std::uint8_t>(c) <= 0x20; }
 
 constexpr char32_t Replacement = 0xFFFD;
 
+// The length of the UTF-8 sequence that a byte begins; 0 for a byte that begins none.
+std::size_t Utf8SequenceLength(std::uint8_t lead) noexcept
+{
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
 bool IsHighSurrogate(std::uint32_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -94,6 +106,21 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used, Utf16Order unmarked)
         *used = end;
     }
     return out;
+}
+
+std::size_t WithoutSplitCharacter(ByteSpan value) noexcept
+{
+    // The last character begins at most three continuation bytes from the end.
+    std::size_t start = value.size();
+    while (start > 0 && value.size() - start < 3 && (value[start - 1] & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return value.size();
+    }
+    const std::size_t lead = start - 1;
+    const std::size_t length = Utf8SequenceLength(value[lead]);
+    return length == 0 || value.size() - lead >= length ? value.size() : lead;
 }
 
 std::string RepairUtf8(std::string_view text)

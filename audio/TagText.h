@@ -27,4 +27,8 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used = nullptr, Utf16Order 
 // Text that says it is UTF-8: kept as it is, each byte that begins no valid sequence U+FFFD.
 std::string RepairUtf8(std::string_view text);
 
+// The bytes of a value cut short to keep, as UTF-8: all of them, less a character whose lead byte
+// is among the last three and whose sequence the cut leaves incomplete.
+std::size_t WithoutSplitCharacter(ByteSpan value) noexcept;
+
 }  // namespace sonikor
