@@ -50,6 +50,36 @@ TPlaceholderValues FromTag(const Tag& tag, const std::string& genre, const TRena
             std::string()};
 }
 
+// The values of a tag of the formats beyond MP3 by the same rules: each the tag's, cleaned, or
+// the default when it gives none; the source says which field gave it, or why none did.
+TPlaceholderValues FromTag(const TTagValues& tag, bool atoms, const TRenameOptions& options,
+                           std::array<TValueSource, PlaceholderCount>& sources)
+{
+    const auto source = [&](std::size_t at, bool given) -> TValueSource {
+        if (given) {
+            return {atoms ? TValueOrigin::Atom : TValueOrigin::Comment, TDefaultReason::None, {}, tag.Fields[at]};
+        }
+        const TDefaultReason empty = atoms ? TDefaultReason::EmptyAtom : TDefaultReason::EmptyComment;
+        const TDefaultReason none = atoms ? TDefaultReason::NoAtom : TDefaultReason::NoComment;
+        return {TValueOrigin::Default, tag.Present[at] ? empty : none, {}, tag.Fields[at]};
+    };
+    const auto pick = [&](std::size_t at, const std::string& value, const std::string& fallback) {
+        sources[at] = source(at, !value.empty());
+        return value.empty() ? fallback : CleanTagValue(value);
+    };
+    const auto track = [&](std::size_t at) {
+        sources[at] = source(at, tag.Track != 0);
+        return tag.Track == 0 ? options.NrSciezki : std::to_string(tag.Track);
+    };
+    return {pick(ArtistValue, tag.Artist, options.Artysta),
+            pick(TitleValue, tag.Title, options.Tytul),
+            pick(AlbumValue, tag.Album, options.Album),
+            track(TrackValue),
+            pick(YearValue, tag.Year, options.Rok),
+            pick(GenreValue, tag.Genre, options.Gatunek),
+            std::string()};
+}
+
 // True when filling the key in one pass gives what filling it placeholder by placeholder gives:
 // no value brings a '%' (that could form a placeholder for a later step) or a zero byte (which
 // cuts the name), and no '%' of the key is followed by another '%' (whose placeholder a value
@@ -216,6 +246,43 @@ std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const
     return values;
 }
 
+std::string BitRateValue(const TStreamInfo& stream)
+{
+    return BitRateText(AverageBitRate(stream), stream.ConstantBitRate == 0);
+}
+
+std::optional<TPlaceholderValues> ChooseValues(const TFileAnalysis& analysis, const TRenameOptions& options,
+                                               TValueChoice& choice)
+{
+    if (analysis.Format == TFileFormat::Mp3) {
+        return ChooseValues(analysis.Mpeg, options, choice);
+    }
+    choice = TValueChoice{};
+    choice.AllVersions = analysis.Mpeg.ID3v2Tag.AllVersions;
+    const TFileAnalysis::TResult read = analysis.Result();
+    if (read.Outcome != TReadOutcome::Read || !read.Tag->Found) {
+        choice.Name = read.Outcome == TReadOutcome::FileUnreadable ? TNameSource::FileUnreadable
+                      : read.Outcome == TReadOutcome::NoStream     ? TNameSource::NoStream
+                                                                   : TNameSource::NoTag;
+        return std::nullopt;
+    }
+    const bool atoms = analysis.Format == TFileFormat::M4a;
+    choice.Name = atoms ? TNameSource::Mp4Tag : TNameSource::VorbisComment;
+    TPlaceholderValues values = FromTag(*read.Tag, atoms, options, choice.Values);
+    values[PlaceholderCount - 1] = BitRateValue(*read.Stream);
+    choice.Values[PlaceholderCount - 1].Origin =
+        read.Stream->ConstantBitRate != 0 ? TValueOrigin::ConstantRate : TValueOrigin::StreamAverage;
+    return values;
+}
+
+TValueChoice ChooseSources(const TFileAnalysis& analysis)
+{
+    static const TRenameOptions defaults;
+    TValueChoice choice;
+    ChooseValues(analysis, defaults, choice);
+    return choice;
+}
+
 std::optional<TPlaceholderValues> ChooseValues(const TMPEGaudio& analyser, const TRenameOptions& options)
 {
     TValueChoice choice;
@@ -250,17 +317,21 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     TPoolShape shape;
     shape.Workers = jobs == 0 ? DefaultWorkerCount() : jobs;
     // Each worker thread has one analyser (reading the tag versions the options ask for) that
-    // serves all its rows; a worker gets a copy of the row's path and gives back the filled key,
-    // or nothing when neither tag was found.
-    RunOrdered<std::string>(
-        count, shape, [&list](std::size_t i) { return list.Row(i).Path; },
+    // serves all its rows; a worker gets a copy of the row's path with its format and gives back
+    // the filled key, or nothing when no tag was found.
+    struct TFileToRead {
+        std::string Path;
+        TFileFormat Format = TFileFormat::Mp3;
+    };
+    RunOrdered<TFileToRead>(
+        count, shape, [&list](std::size_t i) { return TFileToRead{list.Row(i).Path, RowFormat(list.Row(i))}; },
         [&key, &options] {
-            auto analyser = std::make_unique<TMPEGaudio>();
-            analyser->ID3v2Tag.AllVersions = options.WszystkieWersje;
-            analyser->SetCodePage(options.StronaKodowa);
-            return [&key, &options, analyser = std::move(analyser)](std::string&& path) -> std::optional<std::string> {
-                analyser->Analyze(path);
-                const auto values = ChooseValues(*analyser, options);
+            auto analyser = std::make_unique<TFileAnalysis>();
+            analyser->SetTagRules(options.WszystkieWersje, options.StronaKodowa);
+            return [&key, &options, analyser = std::move(analyser)](TFileToRead&& file) -> std::optional<std::string> {
+                analyser->Analyze(file.Path, file.Format);
+                TValueChoice choice;
+                const auto values = ChooseValues(*analyser, options, choice);
                 if (!values) {
                     return std::nullopt;
                 }

@@ -1,0 +1,45 @@
+#include "workflow/FileAnalysis.h"
+
+#include "audio/ReaderFile.h"
+
+namespace sonikor {
+
+bool TFileAnalysis::Analyze(const std::string& path, TFileFormat format) noexcept
+{
+    Format = format;
+    if (format == TFileFormat::Mp3) {
+        return Mpeg.Analyze(path);
+    }
+    platform::FileReader file;
+    switch (format) {
+    case TFileFormat::Mp3:
+        break;
+    case TFileFormat::Flac:
+        return AnalyzeFile(Flac, file, path);
+    case TFileFormat::Ogg:
+    case TFileFormat::Opus:
+        return AnalyzeFile(Ogg, file, path);
+    case TFileFormat::M4a:
+        return AnalyzeFile(Mp4, file, path);
+    }
+    return false;
+}
+
+TFileAnalysis::TResult TFileAnalysis::Result() const noexcept
+{
+    const auto of = [](const auto& reader) { return TResult{reader.Outcome, &reader.Stream, &reader.Tag}; };
+    switch (Format) {
+    case TFileFormat::Mp3:
+        break;
+    case TFileFormat::Flac:
+        return of(Flac);
+    case TFileFormat::Ogg:
+    case TFileFormat::Opus:
+        return of(Ogg);
+    case TFileFormat::M4a:
+        return of(Mp4);
+    }
+    return {};
+}
+
+}  // namespace sonikor
