@@ -35,6 +35,23 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
     if (line.Has("all-versions") || line.Has("only-v23")) {
         overrides.AllVersions = line.Has("all-versions");
     }
+    if (line.Has("formats") && line.Has("all-formats")) {
+        err << Message("--formats and --all-formats can't be given together") << "\n";
+        return false;
+    }
+    if (line.Has("all-formats")) {
+        overrides.Formats = TFileFormats::Every();
+    }
+    if (const auto text = line.Value("formats")) {
+        std::string unknown;
+        overrides.Formats = ParseFormats(*text, TUnknownFormat::Refused, &unknown);
+        if (!overrides.Formats) {
+            err << Message("--formats takes a list of formats (" + TFileFormats::Every().Text() + "), not '" +
+                           (unknown.empty() ? *text : unknown) + "'")
+                << "\n";
+            return false;
+        }
+    }
     if (const auto text = line.Value("codepage")) {
         overrides.CodePage = platform::ParseCodePage(*text);
         if (!overrides.CodePage) {
@@ -66,6 +83,9 @@ void ApplyOverrides(const TOptionOverrides& overrides, TRenameOptions& options)
     }
     if (overrides.CodePage) {
         options.StronaKodowa = *overrides.CodePage;
+    }
+    if (overrides.Formats) {
+        options.Formaty = *overrides.Formats;
     }
 }
 

@@ -32,7 +32,14 @@ struct TOptionOverrides {
     std::optional<bool> Recursive;      // --recursive / --no-recursive: Podkatalogi
     std::optional<bool> AllVersions;    // --all-versions (on) or --only-v23 (off): WszystkieWersje
     std::optional<unsigned> CodePage;   // --codepage: StronaKodowa
+    std::optional<TFileFormats> Formats;  // --formats or --all-formats: Formaty
 };
+
+// The two options of the formats a run lists and reads, in every command that reads files.
+inline constexpr TOption FormatsOption{
+    "formats", 0, "LIST",
+    "list and read the files of these formats: mp3, flac,\nogg, opus, m4a, separated by blanks or commas\n(Formaty; mp3 alone by default)"};
+inline constexpr TOption AllFormatsOption{"all-formats", 0, {}, "list and read the files of all five formats"};
 
 // Reads the overrides of the options the command takes (the others are never given); false with
 // a message on err when a value is refused, or --target and --in-place are both given.

@@ -11,8 +11,10 @@
 #include "cli/LineOutput.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "cli/ProbeFormats.h"
 #include "cli/ValueSources.h"
 #include "platform/FileInfo.h"
+#include "platform/Path.h"
 #include "settings/SettingsFile.h"
 #include "workflow/Json.h"
 #include "workflow/NameSuggestion.h"
@@ -24,6 +26,8 @@ constexpr TOption ProbeOptions[] = {
     {"all-versions", 0, {}, "read the frames of ID3v2.4 and ID3v2.2 tags, as\nWszystkieWersje=1 (the default) does"},
     {"only-v23", 0, {}, "read the frames of ID3v2.3 tags only, as\nWszystkieWersje=0 does"},
     {"codepage", 0, "CP", CodePageHelp},
+    FormatsOption,
+    AllFormatsOption,
     {"json", 0, {}, "one JSON object per file and line"},
     {"sources", 0, {}, "say where each value of the name comes from: a frame, the\nID3v1 tag, the audio, or the default and why"},
 };
@@ -35,7 +39,8 @@ const TCommand ProbeCommand{
     "\n"
     "The tags are read as suggest reads them without --settings: by WszystkieWersje\n"
     "of the program's Sonikor.ini (1 when it has no such line), unless --all-versions\n"
-    "or --only-v23 is given. Where the rule leaves an ID3v2.4 or ID3v2.2 tag unread\n"
+    "or --only-v23 is given; a FILE of a format that Formaty or --formats lists\n"
+    "(flac, ogg, opus, m4a) by its format's reader, any other as an MP3 file. Where the rule leaves an ID3v2.4 or ID3v2.2 tag unread\n"
     "(its values are the defaults), what its frames give with --all-versions is\n"
     "shown beside it; the name line says which rule was used and how it was chosen.\n"
     "With --sources each value of the name is shown with where it comes from.",
@@ -183,6 +188,10 @@ std::string NameSource(const TValueChoice& choice, const TID3v2& v2, const TVers
         return "no tag found: it keeps its name";
     case TNameSource::ID3v1Tag:
         return "from the ID3v1 tag (empty values become defaults)";
+    case TNameSource::VorbisComment:
+    case TNameSource::Mp4Tag:
+    case TNameSource::NoStream:
+        return FormatNameWords(choice, TFileFormat::Mp3);  // not of an MP3 file
     case TNameSource::ID3v2Tag:
         break;
     }
@@ -349,18 +358,31 @@ int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out
         return 2;
     }
 
-    TMPEGaudio audio;
-    audio.ID3v2Tag.AllVersions = allVersions;
-    audio.SetCodePage(options.StronaKodowa);
+    TFileAnalysis analysis;
+    analysis.SetTagRules(allVersions, options.StronaKodowa);
+    const TMPEGaudio& audio = analysis.Mpeg;
     // A tag whose frames the option would read, read once more with it.
     TID3v2 withAllVersions;
     withAllVersions.AllVersions = true;
     withAllVersions.CodePage = options.StronaKodowa;
     bool allRead = true;
     for (std::size_t i = 0; i < files.size() && out; ++i) {
-        const bool result = audio.Analyze(files[i]);
-        if (audio.Outcome == TAnalysisOutcome::FileUnreadable && !ReportUnreadable(files[i], err)) {
+        const TFileFormat format = options.Formaty.OfName(platform::NamePart(files[i])).value_or(TFileFormat::Mp3);
+        const bool result = analysis.Analyze(files[i], format);
+        const bool unreadable = format == TFileFormat::Mp3 ? audio.Outcome == TAnalysisOutcome::FileUnreadable
+                                                           : analysis.Result().Outcome == TReadOutcome::FileUnreadable;
+        if (unreadable && !ReportUnreadable(files[i], err)) {
             allRead = false;
+        }
+        if (format != TFileFormat::Mp3) {
+            if (json) {
+                const TValueChoice sources = withSources ? ChooseSources(analysis) : TValueChoice{};
+                out << FormatJsonLine(files[i], result, analysis, withSources ? &sources : nullptr, rule) << "\n";
+            } else {
+                out << (i > 0 ? "\n" : "");
+                WriteFormatSummary(out, files[i], analysis, withSources);
+            }
+            continue;
         }
         const TID3v2& v2 = audio.ID3v2Tag;
         const bool showOption = v2.Found && v2.Frames == TFramesRead::NotRequested && withAllVersions.ReadTag(files[i]);

@@ -25,6 +25,7 @@ std::string_view IdText(const TFrameId& id)
 std::string SourceWords(const TValueSource& source)
 {
     const std::string id(IdText(source.Id));
+    const std::string field(source.Field);
     switch (source.Origin) {
     case TValueOrigin::Frame:
         return "frame " + id;
@@ -34,6 +35,14 @@ std::string SourceWords(const TValueSource& source)
         return "first frame's header";
     case TValueOrigin::VbrHeader:
         return id + " header";
+    case TValueOrigin::Comment:
+        return "Vorbis comment " + field;
+    case TValueOrigin::Atom:
+        return "atom " + field;
+    case TValueOrigin::StreamAverage:
+        return "average of the audio bytes over the length";
+    case TValueOrigin::ConstantRate:
+        return "constant rate of the esds decoder configuration";
     case TValueOrigin::Default:
         break;
     }
@@ -46,6 +55,13 @@ std::string SourceWords(const TValueSource& source)
         return "default: the tag's frames are not read";
     case TDefaultReason::EmptyField:
         return "default: the ID3v1 tag gives none";
+    case TDefaultReason::NoComment:
+        return "default: no " + field + " field";
+    case TDefaultReason::EmptyComment:
+    case TDefaultReason::EmptyAtom:
+        return "default: " + field + " gives no value";
+    case TDefaultReason::NoAtom:
+        return "default: no " + field + " atom";
     case TDefaultReason::None:
         break;
     }
@@ -59,10 +75,16 @@ const char* NameCode(TNameSource name)
         return "id3v2-tag";
     case TNameSource::ID3v1Tag:
         return "id3v1-tag";
+    case TNameSource::VorbisComment:
+        return "vorbis-comment";
+    case TNameSource::Mp4Tag:
+        return "mp4-tag";
     case TNameSource::FileUnreadable:
         return "file-unreadable";
     case TNameSource::NoAudioFrame:
         return "no-audio-frame";
+    case TNameSource::NoStream:
+        return "no-stream";
     case TNameSource::NoTag:
         break;
     }
@@ -102,6 +124,18 @@ std::string SourceJson(const TValueSource& source)
     case TValueOrigin::VbrHeader:
         object.Text("From", "vbr-header").Text("Header", id);
         break;
+    case TValueOrigin::Comment:
+        object.Text("From", "vorbis-comment").Text("Field", source.Field);
+        break;
+    case TValueOrigin::Atom:
+        object.Text("From", "atom").Text("Atom", source.Field);
+        break;
+    case TValueOrigin::StreamAverage:
+        object.Text("From", "stream-average");
+        break;
+    case TValueOrigin::ConstantRate:
+        object.Text("From", "constant-rate");
+        break;
     case TValueOrigin::Default:
         object.Text("From", "default");
         switch (source.Reason) {
@@ -116,6 +150,18 @@ std::string SourceJson(const TValueSource& source)
             break;
         case TDefaultReason::EmptyField:
             object.Text("Why", "empty-field");
+            break;
+        case TDefaultReason::NoComment:
+            object.Text("Why", "no-comment-field").Text("Field", source.Field);
+            break;
+        case TDefaultReason::EmptyComment:
+            object.Text("Why", "empty-comment-field").Text("Field", source.Field);
+            break;
+        case TDefaultReason::NoAtom:
+            object.Text("Why", "no-atom").Text("Atom", source.Field);
+            break;
+        case TDefaultReason::EmptyAtom:
+            object.Text("Why", "empty-atom").Text("Atom", source.Field);
             break;
         case TDefaultReason::None:
             break;

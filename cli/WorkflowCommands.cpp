@@ -50,6 +50,8 @@ constexpr auto ListingOptions = std::to_array<TOption>({
     {"only-v23", 0, {}, "read the frames of ID3v2.3 tags only, as\nWszystkieWersje=0 does: ID3v2.4 and ID3v2.2 tags\ngive the defaults"},
     {"portable-names", 0, {}, "make every suggestion a name that FAT, exFAT, NTFS\nand SMB take, on any target"},
     {"codepage", 0, "CP", CodePageHelp},
+    FormatsOption,
+    AllFormatsOption,
     {"files-from", 0, "FILE", "read more PATHs from FILE, one a line; \"-\" reads\nthem from standard input"},
     {"null", '0', {}, "the --files-from lists end each PATH with a NUL\nbyte, as find -print0 writes them"},
     {"jobs", 0, "N", "analyse the files on N threads (1 to 1024;\ndefault: as many as suit the machine)"},
@@ -98,16 +100,17 @@ const std::string RenameDetails =
 const TCommand SuggestCommand{
     "suggest", "PATH...",
     "Lists each PATH as if it were dropped on the window (a folder is searched for\n"
-    "*.mp3 files) and prints each file's suggested name: \"NAME -> SUGGESTION\".",
+    "*.mp3 files, and for those of --formats) and prints each file's suggested name:\n"
+    "\"NAME -> SUGGESTION\".",
     SuggestOptions, SuggestDetails};
 
 const TCommand RenameCommand{
     "rename", "PATH...",
-    "Suggests, then gives each file its suggestion plus .mp3, in its own folder or\n"
-    "moved into the target folder, never replacing a file. Rows are printed from the\n"
-    "bottom of the list up, each as soon as it is done: \"OLD -> NEW\", with\n"
-    "\" (stays: REASON)\" for a file that keeps its name and \" (unchanged)\" for one\n"
-    "that has its name already.",
+    "Suggests, then gives each file its suggestion plus .mp3 (a file of another format\n"
+    "its own extension in lower case), in its own folder or moved into the target\n"
+    "folder, never replacing a file. Rows are printed from the bottom of the list up,\n"
+    "each as soon as it is done: \"OLD -> NEW\", with \" (stays: REASON)\" for a file\n"
+    "that keeps its name and \" (unchanged)\" for one that has its name already.",
     RenameOptions, RenameDetails};
 
 struct TWorkflowArgs {
