@@ -12,6 +12,7 @@
 #include "app/FormTools.h"
 #include "app/PolishWords.h"
 #include "app/ToolTipText.h"
+#include "platform/Path.h"
 
 namespace sonikor {
 
@@ -68,13 +69,18 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const TFileRow& row = list.Row(static_cast<std::size_t>(index.row()));
+    // An MP3 row shows its names without ".mp3", as always; a row of another format with its
+    // extension, so that the rows of one song in two formats can be told apart, and the new
+    // name shows the lower-case extension it gets.
+    const bool mp3 = RowFormat(row) == TFileFormat::Mp3;
     switch (index.column()) {
     case 0:
         return PathToQt(row.BaseFolder);
     case 1:
-        return PathToQt(row.OriginalName);
+        return PathToQt(mp3 ? row.OriginalName : std::string(platform::NamePart(row.Path)));
     case 2:
-        return ToQt(row.SuggestedName);
+        return ToQt(mp3 || row.SuggestedName.empty() ? row.SuggestedName
+                                                      : row.SuggestedName + std::string(RowExtension(row)));
     default:
         return {};
     }

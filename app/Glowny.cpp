@@ -154,6 +154,30 @@ QSize FrameSize(const QMargins& frame)
     return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
+// The file dialog's types: "*.mp3" alone, as always, or with the other formats of the list, all
+// of them together first.
+constexpr std::array<const char*, FileFormatCount> FormatFilterNames{"Pliki MP3", "Pliki FLAC", "Pliki Ogg Vorbis",
+                                                                      "Pliki Opus", "Pliki M4A"};
+constexpr const char* Mp3Filter = "Pliki MP3 (*.mp3)";
+
+QStringList FileDialogFilters(TFileFormats formats)
+{
+    if (formats.Mp3Only())
+        return {QString::fromUtf8(Mp3Filter)};
+    QStringList patterns;
+    QStringList filters;
+    for (const TFileFormat format : AllFileFormats) {
+        if (!formats.Has(format))
+            continue;
+        const QString pattern = QStringLiteral("*") + QString::fromUtf8(FormatExtension(format));
+        patterns << pattern;
+        filters << QString::fromUtf8(FormatFilterNames[static_cast<std::size_t>(format)]) + QStringLiteral(" (") +
+                       pattern + QStringLiteral(")");
+    }
+    filters.prepend(QStringLiteral("Pliki muzyczne (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
+    return filters;
+}
+
 }  // namespace
 
 QPoint FolderPickerPosition(const QRect& workArea, const QSize& pickerOuter)
@@ -265,7 +289,7 @@ void TGlowna::CreateControls()
     Otworz->setOption(QFileDialog::DontUseNativeDialog);
     Otworz->setAcceptMode(QFileDialog::AcceptOpen);
     Otworz->setFileMode(QFileDialog::ExistingFiles);
-    Otworz->setNameFilter(QStringLiteral("Pliki MP3 (*.mp3)"));
+    Otworz->setNameFilter(QString::fromUtf8(Mp3Filter));
     Otworz->setDefaultSuffix(QStringLiteral("mp3"));
     Otworz->setSizeGripEnabled(true);
     HidePlacesBar(*Otworz);
@@ -443,10 +467,15 @@ void TGlowna::ShowInformation(const QString& text)
 
 void TGlowna::DodajPlikClick()
 {
+    // The formats of the options at this moment: a changed settings file is read by Anuluj.
+    const TFileFormats formats = opcjonalna->Options().Formaty;
+    const QStringList filters = FileDialogFilters(formats);
+    if (Otworz->nameFilters() != filters)
+        Otworz->setNameFilters(filters);
     std::vector<std::string> paths;
     for (const QString& file : desktop.RunPicker(*Otworz))
         paths.push_back(PathFromQt(file));
-    AddFilesToList(list, std::move(paths));
+    AddFilesToList(list, std::move(paths), formats);
 }
 
 void TGlowna::DodajKatalogClick()
