@@ -36,7 +36,7 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
         overrides.AllVersions = line.Has("all-versions");
     }
     if (line.Has("formats") && line.Has("all-formats")) {
-        err << Message("--formats and --all-formats can't be given together") << "\n";
+        err << Message(Tr("--formats and --all-formats can't be given together")) << "\n";
         return false;
     }
     if (line.Has("all-formats")) {
@@ -46,8 +46,8 @@ bool ReadOverrides(const TParsedLine& line, TOptionOverrides& overrides, std::os
         std::string unknown;
         overrides.Formats = ParseFormats(*text, TUnknownFormat::Refused, &unknown);
         if (!overrides.Formats) {
-            err << Message("--formats takes a list of formats (" + TFileFormats::Every().Text() + "), not '" +
-                           (unknown.empty() ? *text : unknown) + "'")
+            err << Message(Fill(Tr("--formats takes a list of formats ({1}), not '{2}'"), TFileFormats::Every().Text(),
+                                unknown.empty() ? *text : unknown))
                 << "\n";
             return false;
         }
