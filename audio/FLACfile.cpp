@@ -140,7 +140,7 @@ bool TFLACfile::Analyze(platform::FileReader& file) noexcept
             break;
         }
         const std::uint8_t type = header[0] & 0x7F;
-        last = (header[0] & 0x80) != 0;
+        const bool lastBlock = (header[0] & 0x80) != 0;
         const std::int64_t length = std::int64_t{header[1]} << 16 | std::int64_t{header[2]} << 8 | header[3];
         const std::int64_t body = position + static_cast<std::int64_t>(BlockHeaderSize);
         if (type == InvalidBlock || length > size - body) {
@@ -162,6 +162,7 @@ bool TFLACfile::Analyze(platform::FileReader& file) noexcept
         }
         ++MetadataBlocks;
         position = body + length;
+        last = lastBlock;
     }
     if (!Stream.Found) {
         // No STREAMINFO, no stream: a tag alone names nothing.
