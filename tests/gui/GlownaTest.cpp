@@ -26,6 +26,7 @@
 #include "app/StartPaths.h"
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
+#include "tests/audio/FormatBuilders.h"
 #include "tests/gui/GuiSupport.h"
 #include "workflow/AddingFiles.h"
 #include "workflow/Feedback.h"
@@ -100,6 +101,7 @@ private slots:
     void EditCommandOpensTheEditorOnTheFirstSelectedRow();
     void EditCommandWithoutSelectionShowsNothing();
     void AddFileTakesThePickedFilesInOrder();
+    void WithFormatyTheFileDialogOffersTheirTypesAndTheRowsShowTheirExtensions();
     void OpenDialogHasItsSettings();
     void AddFolderUsesTheFolderPicker();
     void FolderPickerIsCentredOnTheWorkArea();
@@ -400,6 +402,31 @@ void GlownaTest::AddFileTakesThePickedFilesInOrder()
     forms.Fake.Picker = [](QFileDialog&) { return QStringList(); };
     forms.Glowna->DodajPlik1->trigger();
     QCOMPARE(forms.Glowna->FileList().Count(), 6U);
+}
+
+void GlownaTest::WithFormatyTheFileDialogOffersTheirTypesAndTheRowsShowTheirExtensions()
+{
+    TForms forms([](const std::string& ini) { WriteFile(ini, "[Opcje]\nFormaty=mp3 flac\n"); });
+    const std::string flac = forms.Dir / "a.FLAC";
+    WriteFile(flac, test::FlacFile({{test::FlacStreamInfo, test::StreamInfoBody(44100, 2, 16, 44100)},
+                                    {test::FlacComment, test::VorbisCommentBody("v", {"ARTIST=A", "TITLE=T"})}}));
+    const std::string ogg = forms.Dir / "b.ogg";
+    QStringList offered;
+    forms.Fake.Picker = [&](QFileDialog& picker) {
+        offered = picker.nameFilters();
+        return QStringList{Utf8(flac), Utf8(ogg)};
+    };
+    forms.Glowna->DodajPlikClick();
+    QCOMPARE(offered, (QStringList{QStringLiteral("Pliki muzyczne (*.mp3 *.flac)"), QStringLiteral("Pliki MP3 (*.mp3)"),
+                                   QStringLiteral("Pliki FLAC (*.flac)")}));
+    // The Ogg file, of a format not on the list, is an MP3 row named whole, as always.
+    QCOMPARE(OriginalNames(forms.Glowna->FileList()), (std::vector<std::string>{"a", "b.ogg"}));
+    forms.Glowna->SugerujNazwyClick();
+    const QAbstractItemModel& model = *forms.Glowna->Lista->model();
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("a.FLAC"));
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("A - T.flac"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("b.ogg"));
+    QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("b.ogg"));
 }
 
 void GlownaTest::OpenDialogHasItsSettings()

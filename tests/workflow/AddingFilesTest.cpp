@@ -74,6 +74,38 @@ private:
     std::filesystem::path saved;
 };
 
+TEST(AddFileToList, ANameLosesTheExtensionOfAListedFormatWhichTheRowKeeps)
+{
+    struct Case {
+        std::string path;
+        TFileFormats formats;
+        std::string originalName;
+        TFileFormat format;
+    } cases[] = {
+        {"/m/Song.FLAC", TFileFormats::Every(), "Song", TFileFormat::Flac},
+        {"/m/a.ogg", TFileFormats::Every(), "a", TFileFormat::Ogg},
+        {"/m/b.Opus", TFileFormats::Every(), "b", TFileFormat::Opus},
+        {"/m/c.flac.m4a", TFileFormats::Every(), "c.flac", TFileFormat::M4a},
+        {"/m/d.wav", TFileFormats::Every(), "d.wav", TFileFormat::Mp3},
+        {"/m/e.MP3", TFileFormats::Every(), "e", TFileFormat::Mp3},
+        // Without the formats a name is taken as it always was: only ".mp3" goes.
+        {"/m/Song.flac", TFileFormats(), "Song.flac", TFileFormat::Mp3},
+        {"/m/e.mp3", TFileFormats(), "e", TFileFormat::Mp3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TFileList list;
+        AddFileToList(list, c.path, c.formats);
+        ASSERT_EQ(list.Count(), 1u);
+        EXPECT_EQ(list.Row(0).OriginalName, c.originalName);
+        EXPECT_EQ(list.Row(0).Path, c.path);
+        EXPECT_EQ(RowFormat(list.Row(0)), c.format);
+    }
+    TFileList list;
+    AddFileToList(list, "/m/Song.FLAC", TFileFormats::Every());
+    EXPECT_EQ(RowExtension(list.Row(0)), ".flac");
+}
+
 TEST(AddFileToList, ABareNameLiesInTheCurrentFolder)
 {
     TempDir dir;
@@ -251,6 +283,49 @@ TEST_F(FolderSearch, DroppedNamesAreHandledInTheirOrder)
                     options);
     EXPECT_EQ(Paths(list), Rooted({"sub2/z.mp3", "UPPER.MP3", "folder.mp3/c.mp3", "b.mp3", "b.mp3"}));
     EXPECT_EQ(list.Row(1).OriginalName, "UPPER");
+}
+#endif
+
+#ifndef _WIN32  // a sorted listing and POSIX paths
+TEST(FolderSearchOfFormats, TheFilesOfTheListedFormatsInTheOrderOfOneListing)
+{
+    TempDir temp;
+    for (const char* name : {"b.mp3", "a.MP3", "c.FLAC", "d.ogg", "e.opus", "f.m4a", "g.wav", "h.flac.txt",
+                             "sub/i.Opus", "sub/j.mp3"}) {
+        WriteFile(temp / name, "x");
+    }
+    const auto rooted = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> paths;
+        for (const char* name : names) {
+            paths.push_back(temp / name);
+        }
+        return paths;
+    };
+    for (const bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        TFileList mp3Only;
+        TFileList every;
+        TRenameOptions options;
+        options.Podkatalogi = recursive;
+        AddFolderToList(mp3Only, temp.Path(), options);
+        options.Formaty = TFileFormats::Every();
+        AddFolderToList(every, temp.Path(), options);
+        EXPECT_EQ(Paths(mp3Only), recursive ? rooted({"a.MP3", "b.mp3", "sub/j.mp3"}) : rooted({"a.MP3", "b.mp3"}));
+        EXPECT_EQ(Paths(every), recursive ? rooted({"a.MP3", "b.mp3", "c.FLAC", "d.ogg", "e.opus", "f.m4a",
+                                                    "sub/i.Opus", "sub/j.mp3"})
+                                          : rooted({"a.MP3", "b.mp3", "c.FLAC", "d.ogg", "e.opus", "f.m4a"}));
+        EXPECT_EQ(every.Row(2).OriginalName, "c");
+        EXPECT_EQ(RowFormat(every.Row(2)), TFileFormat::Flac);
+    }
+    // A drop takes a named file of a listed format; MP3 files need not be listed.
+    TFileList dropped;
+    TRenameOptions options;
+    options.Formaty = *ParseFormats("flac opus");
+    AddDroppedNames(dropped, {temp / "c.FLAC", temp / "b.mp3", temp / "f.m4a", temp / "sub"}, options);
+    EXPECT_EQ(Paths(dropped), rooted({"c.FLAC", "sub/i.Opus"}));
+    TFileList mp3Drop;
+    AddDroppedNames(mp3Drop, {temp / "c.FLAC", temp / "b.mp3"}, TRenameOptions{});
+    EXPECT_EQ(Paths(mp3Drop), rooted({"b.mp3"}));
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/NameRules.h"
+#include "tests/audio/FormatBuilders.h"
 #include "tests/support/TempDir.h"
 #include "tests/workflow/FakeFeedback.h"
 #include "tests/workflow/Mp3Builder.h"
@@ -212,6 +213,14 @@ protected:
         }
         return names;
     }
+    // A file of any format, listed as the file dialog lists it with every format on.
+    std::string AddOfItsFormat(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = temp / name;
+        WriteFile(path, bytes);
+        AddFileToList(list, path, TFileFormats::Every());
+        return path;
+    }
     void Run() { SuggestNames(list, options, progress, messages); }
 
     TempDir temp;
@@ -347,6 +356,82 @@ TEST_F(Suggest, TheAnalysisUsesTheExactPath)
     ASSERT_NE(list.Row(0).BaseFolder + "song.mp3", list.Row(0).Path);
     Run();
     EXPECT_EQ(Suggestions(), (std::vector<std::string>{"A - T"}));
+}
+
+}  // namespace
+
+namespace {
+
+using test::IlstItem;
+using test::VorbisCommentBody;
+
+const std::string M4aItems = IlstItem("\xA9" "ART", 1, "Zespół") + IlstItem("\xA9" "nam", 1, "Noc") +
+                             IlstItem("trkn", 0, test::Big16(0) + test::Big16(9) + test::Big32(0)) +
+                             IlstItem("gnre", 0, test::Big16(9));
+const std::string M4aTrack = test::Track("soun", 1000, 10000, "mp4a", test::Esds(0x40, 96000, 96000));
+
+TEST_F(Suggest, FilesOfTheOtherFormatsAreNamedByTheirTagsByTheSameRules)
+{
+    options.Klucz = "%1 - %2 [%3, %4, %5, %6, %7]";
+    const std::string comment = VorbisCommentBody(
+        "v", {"ARTIST=AC/DC", "TITLE=Back\tin black", "TRACKNUMBER=07/10", "DATE=1980-07-25", "GENRE=..", "ARTIST=No"});
+    AddOfItsFormat("a.FLAC", test::FlacFile({{test::FlacStreamInfo, test::StreamInfoBody(1000, 2, 16, 10000)},
+                                              {test::FlacComment, comment}},
+                                             std::string(30000, 'f')));
+    AddOfItsFormat("b.ogg", test::OggVorbisFile(comment, 44100, 441000));
+    AddOfItsFormat("c.opus", test::OggOpusFile(VorbisCommentBody("v", {"TITLE=Ta", "ARTIST=A\0xyz"s}), 0, 480000));
+    AddOfItsFormat("d.m4a", test::M4aFile(M4aTrack + test::UdtaWithItems(M4aItems)));
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{
+                                 "AC_DC - Back_in black [Bez tytułu, 7, 1980, __, 24VBR]",
+                                 "AC_DC - Back_in black [Bez tytułu, 7, 1980, __, 3VBR]",
+                                 "A",  // the zero byte ends the name
+                                 "Zespół - Noc [Bez tytułu, 9, 0000, Jazz, 96CBR]",  // gnre 9: ID3v1's 8
+                             }));
+}
+
+TEST_F(Suggest, AFileOfAnotherFormatWithoutItsStreamOrTagKeepsItsName)
+{
+    const std::string comment = VorbisCommentBody("v", {"ARTIST=A", "TITLE=T"});
+    AddOfItsFormat("untagged.flac", test::FlacFile({{test::FlacStreamInfo, test::StreamInfoBody(44100, 2, 16, 1)}}));
+    AddOfItsFormat("not-flac.flac", test::TaggedMp3("A", "T"));
+    AddOfItsFormat("no-streaminfo.flac", test::FlacFile({{test::FlacComment, comment}}));
+    AddOfItsFormat("tagged.flac", test::FlacFile({{test::FlacStreamInfo, test::StreamInfoBody(44100, 2, 16, 1)},
+                                                  {test::FlacComment, comment}}));
+    Run();
+    EXPECT_EQ(Suggestions(), (std::vector<std::string>{"untagged", "not-flac", "no-streaminfo", "A - T"}));
+}
+
+TEST(ChooseValuesOfFormats, EachValueSaysWhichFieldGaveItOrWhyNoneDid)
+{
+    TempDir temp;
+    const std::string ogg = temp / "a.ogg";
+    const std::string m4a = temp / "a.m4a";
+    WriteFile(ogg, test::OggVorbisFile(VorbisCommentBody("v", {"ARTIST=A", "TITLE="}), 44100, 44100));
+    WriteFile(m4a, test::M4aFile(M4aTrack + test::UdtaWithItems(IlstItem("\xA9" "nam", 1, " "))));
+    TFileAnalysis analysis;
+    ASSERT_TRUE(analysis.Analyze(ogg, TFileFormat::Ogg));
+    TValueChoice choice = ChooseSources(analysis);
+    EXPECT_EQ(choice.Name, TNameSource::VorbisComment);
+    EXPECT_EQ(choice.Values[0], (TValueSource{TValueOrigin::Comment, TDefaultReason::None, {}, "ARTIST"}));
+    EXPECT_EQ(choice.Values[1], (TValueSource{TValueOrigin::Default, TDefaultReason::EmptyComment, {}, "TITLE"}));
+    EXPECT_EQ(choice.Values[2], (TValueSource{TValueOrigin::Default, TDefaultReason::NoComment, {}, "ALBUM"}));
+    EXPECT_EQ(choice.Values[6].Origin, TValueOrigin::StreamAverage);
+
+    ASSERT_TRUE(analysis.Analyze(m4a, TFileFormat::M4a));
+    choice = ChooseSources(analysis);
+    EXPECT_EQ(choice.Name, TNameSource::Mp4Tag);
+    EXPECT_EQ(choice.Values[0], (TValueSource{TValueOrigin::Default, TDefaultReason::NoAtom, {}, "©ART"}));
+    EXPECT_EQ(choice.Values[1], (TValueSource{TValueOrigin::Default, TDefaultReason::EmptyAtom, {}, "©nam"}));
+    EXPECT_EQ(choice.Values[6].Origin, TValueOrigin::ConstantRate);
+
+    // An Ogg file read as FLAC is no FLAC stream; a missing file can't be read.
+    EXPECT_TRUE(analysis.Analyze(ogg, TFileFormat::Flac));
+    EXPECT_EQ(ChooseSources(analysis).Name, TNameSource::NoStream);
+    EXPECT_FALSE(analysis.Analyze(temp / "missing.opus", TFileFormat::Opus));
+    EXPECT_EQ(ChooseSources(analysis).Name, TNameSource::FileUnreadable);
+    EXPECT_TRUE(KeepsItsName(TNameSource::NoStream));
+    EXPECT_FALSE(KeepsItsName(TNameSource::Mp4Tag));
 }
 
 }  // namespace

@@ -113,6 +113,30 @@ TEST_F(Rename, InPlaceUsesTheFileOwnFolder)
     EXPECT_TRUE(messages.Notices.empty());
 }
 
+TEST_F(Rename, AFileOfAnotherFormatKeepsItsOwnExtensionInLowerCase)
+{
+    for (const char* file : {"in/a.FLAC", "in/b.ogg", "in/c.Opus", "in/d.m4a"}) {
+        WriteFile(temp / file, std::string("content of ") + file);
+        AddFileToList(list, temp / file, TFileFormats::Every());
+        list.SetSuggestedName(list.Count() - 1, std::string("New ") + file[3]);
+    }
+    options.TenSam = false;
+    options.Katalog = temp / "out";
+    const TFileList rows = list;
+    TDryRunMover dryRun;
+    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
+    list = rows;
+    EXPECT_EQ(Run(), TRenameResult::Done);
+    const std::vector<Outcome> moves{{"in/d.m4a", "out/New d.m4a", Moved},
+                                     {"in/c.Opus", "out/New c.opus", Moved},
+                                     {"in/b.ogg", "out/New b.ogg", Moved},
+                                     {"in/a.FLAC", "out/New a.flac", Moved}};
+    std::vector<Outcome> both = moves;
+    both.insert(both.end(), moves.begin(), moves.end());
+    EXPECT_EQ(outcomes, both);
+    EXPECT_EQ(Content("out/New a.flac"), "content of in/a.FLAC");
+}
+
 TEST_F(Rename, AFileNamedJustItsExtensionGetsItsNewName)
 {
     Row(".mp3", "A - T");
