@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   dosfstools fusefat gettext locales
   scdoc librsvg2-bin desktop-file-utils appstream bash-completion groff-base
+  ffmpeg python3-mutagen
 )
 given=$#
 if ((given > 0)); then

@@ -1,4 +1,5 @@
 add_sonikor_test(test_cli_probe SOURCES ProbeTest.cpp ProbeFixturesTest.cpp AllVersionsTest.cpp CodePageTest.cpp
+  FormatsTest.cpp
   LIBS sonikor_cli_commands sonikor_audio_testsupport)
 # The fixtures are compared through the real program, run with a fixed locale.
 add_dependencies(test_cli_probe sonikor-cli)
