@@ -43,19 +43,20 @@ struct TPage {
     std::array<std::uint8_t, MostSegments> Segments{};
 };
 
-// The page at position: false when it is none, or the file ends inside it.
-bool ReadPage(platform::FileReader& file, std::int64_t size, std::int64_t position, TPage& page) noexcept
+// The page whose header (and segment table) bytes begin: false when they are no page's, or the
+// file ends inside it.
+bool DecodePage(ByteSpan bytes, std::int64_t size, std::int64_t position, TPage& page) noexcept
 {
-    std::array<std::uint8_t, PageHeaderSize> header{};
-    if (!ReadAt(file, position, header.data(), header.size()) || !BytesEqual(header, 0, "OggS") || header[4] != 0) {
+    if (!BytesEqual(bytes, 0, "OggS") || ByteAt(bytes, 4) != 0 || bytes.size() < PageHeaderSize) {
         return false;
     }
-    page.Granule = Little64(header, 6);
-    page.Serial = Little32(header, 14);
-    page.SegmentCount = header[26];
-    if (!ReadAt(file, position + static_cast<std::int64_t>(PageHeaderSize), page.Segments.data(), page.SegmentCount)) {
+    page.Granule = Little64(bytes, 6);
+    page.Serial = Little32(bytes, 14);
+    page.SegmentCount = bytes[26];
+    if (bytes.size() < PageHeaderSize + page.SegmentCount) {
         return false;
     }
+    std::copy_n(bytes.begin() + PageHeaderSize, page.SegmentCount, page.Segments.begin());
     std::int64_t body = 0;
     for (std::size_t i = 0; i < page.SegmentCount; ++i) {
         body += page.Segments[i];
@@ -63,6 +64,20 @@ bool ReadPage(platform::FileReader& file, std::int64_t size, std::int64_t positi
     page.DataStart = position + static_cast<std::int64_t>(PageHeaderSize + page.SegmentCount);
     page.End = page.DataStart + body;
     return page.End <= size;
+}
+
+// The page at position: false when it is none, or the file ends inside it.
+bool ReadPage(platform::FileReader& file, std::int64_t size, std::int64_t position, TPage& page) noexcept
+{
+    std::array<std::uint8_t, PageHeaderSize + MostSegments> bytes{};
+    if (!ReadAt(file, position, bytes.data(), PageHeaderSize)) {
+        return false;
+    }
+    const std::size_t segments = bytes[26];
+    if (!ReadAt(file, position + static_cast<std::int64_t>(PageHeaderSize), bytes.data() + PageHeaderSize, segments)) {
+        return false;
+    }
+    return DecodePage(ByteSpan(bytes.data(), PageHeaderSize + segments), size, position, page);
 }
 
 // The packets of one logical stream, one after the other, across its pages; the pages of other
@@ -190,10 +205,16 @@ std::int64_t FindLastGranule(platform::FileReader& file, std::int64_t size, std:
             return NoGranule;
         }
         for (std::size_t i = count >= 4 ? count - 4 + 1 : 0; i-- > 0;) {
+            if (!BytesEqual(ByteSpan(buffer.data(), count), i, "OggS")) {
+                continue;
+            }
+            // A header that the chunk holds whole is taken from it, without another read.
             TPage page;
-            if (BytesEqual(ByteSpan(buffer.data(), count), i, "OggS") &&
-                ReadPage(file, size, from + static_cast<std::int64_t>(i), page) && page.Serial == serial &&
-                page.Granule >= 0) {
+            const std::int64_t position = from + static_cast<std::int64_t>(i);
+            const ByteSpan rest(buffer.data() + i, count - i);
+            const bool whole = rest.size() >= PageHeaderSize && rest.size() >= PageHeaderSize + rest[26];
+            const bool found = whole ? DecodePage(rest, size, position, page) : ReadPage(file, size, position, page);
+            if (found && page.Serial == serial && page.Granule >= 0) {
                 return page.Granule;
             }
         }
