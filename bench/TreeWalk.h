@@ -1,12 +1,15 @@
 #pragma once
 
-// The least a recursive search for "*.mp3" can do: readdir with the entry type it gives, an
-// lstat only where the file system leaves the type unknown, and the full path of each match.
-// Files of a folder come before its subfolders, as in the program's search.
+// The least a recursive search for "*.mp3" (or the files of all five formats) can do: readdir
+// with the entry type it gives, an lstat only where the file system leaves the type unknown, and
+// the full path of each match. Files of a folder come before its subfolders, as in the program's
+// search.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -20,7 +23,22 @@ inline bool EndsWithMp3(const char* name) noexcept
     return length >= 4 && strcasecmp(name + length - 4, ".mp3") == 0;
 }
 
-inline void WalkMp3(const std::string& folder, std::vector<std::string>& paths)
+inline bool EndsWithAudio(const char* name) noexcept
+{
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr) {
+        return false;
+    }
+    for (const char* extension : {".mp3", ".flac", ".ogg", ".opus", ".m4a"}) {
+        if (strcasecmp(dot, extension) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Matches>
+void WalkFiles(const std::string& folder, std::vector<std::string>& paths, Matches matches)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -46,14 +64,24 @@ inline void WalkMp3(const std::string& folder, std::vector<std::string>& paths)
         }
         if (type == DT_DIR) {
             subfolders.push_back(prefix + name);
-        } else if (EndsWithMp3(name)) {
+        } else if (matches(name)) {
             paths.push_back(prefix + name);
         }
     }
     ::closedir(dir);
     for (const std::string& subfolder : subfolders) {
-        WalkMp3(subfolder, paths);
+        WalkFiles(subfolder, paths, matches);
     }
+}
+
+inline void WalkMp3(const std::string& folder, std::vector<std::string>& paths)
+{
+    WalkFiles(folder, paths, EndsWithMp3);
+}
+
+inline void WalkAudio(const std::string& folder, std::vector<std::string>& paths)
+{
+    WalkFiles(folder, paths, EndsWithAudio);
 }
 
 }  // namespace bench
