@@ -6,6 +6,7 @@
 #include "tests/audio/AudioBytes.h"
 #include "tests/audio/FormatBuilders.h"
 #include "tests/support/TempDir.h"
+#include "workflow/Json.h"
 
 namespace sonikor::cli {
 namespace {
@@ -94,9 +95,10 @@ TEST_F(Formats, RenameGivesTheOwnExtensionInLowerCase)
     Settings("Formaty=mp3 flac opus\n");
     const CommandRun run = RunCommand(RunRename, With({"--json", "--quiet", dir / "b.FLAC", dir / "c.opus"}));
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_NE(run.Out.find("\"Target\": \"" + dir / "Kapela - Noc.opus\", \"Status\": \"moved\""), std::string::npos)
-        << run.Out;
-    EXPECT_NE(run.Out.find("\"Target\": \"" + dir / "Kapela - Noc.flac\", \"Status\": \"moved\""), std::string::npos);
+    for (const char* name : {"Kapela - Noc.opus", "Kapela - Noc.flac"}) {
+        EXPECT_NE(run.Out.find("\"Target\": " + JsonString(dir / name) + ", \"Status\": \"moved\""), std::string::npos)
+            << run.Out;
+    }
     EXPECT_TRUE(test::Exists(dir / "Kapela - Noc.flac"));
     EXPECT_TRUE(test::Exists(dir / "Kapela - Noc.opus"));
 }
