@@ -209,6 +209,9 @@ if [[ -x "$bin/window_bench" ]]; then
   rm -rf "$work"
 fi
 
+# The formats beyond MP3 against TagLib's FileRef (its own corpus; results/formats-*).
+BENCH_BUILD=$build "$bench/formats.sh" "$runs"
+
 python3 "$bench/summarize.py" "$results"
 gnuplot -e "results='$results'" "$bench/plot.gp"
 echo "== done: $results/summary.md and $results/suggest-time.png" >&2
