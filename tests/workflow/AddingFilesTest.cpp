@@ -290,8 +290,9 @@ TEST_F(FolderSearch, DroppedNamesAreHandledInTheirOrder)
 TEST(FolderSearchOfFormats, TheFilesOfTheListedFormatsInTheOrderOfOneListing)
 {
     TempDir temp;
+    // Beside them a copy a killed move left, which is the program's own, never a song.
     for (const char* name : {"b.mp3", "a.MP3", "c.FLAC", "d.ogg", "e.opus", "f.m4a", "g.wav", "h.flac.txt",
-                             "sub/i.Opus", "sub/j.mp3"}) {
+                             "sub/i.Opus", "sub/j.mp3", "sub/k.sonikor-copy.flac"}) {
         WriteFile(temp / name, "x");
     }
     const auto rooted = [&](std::initializer_list<const char*> names) {
