@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The completion of sonikor-cli as bash offers it: commands, each command's options, and the
-# files of the five formats (in any letter case) and folders as paths.
+# The completion of sonikor-cli as bash offers it: commands, each command's options, and MP3
+# files (in any letter case) and folders as paths.
 #   completion.sh COMPLETION_FILE CODE_PAGE...
 # The CODE_PAGEs are the build's list of known code pages, which --codepage must offer.
 set -uo pipefail
@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir -p Album
-touch a.mp3 B.MP3 c.Mp3 d.FLAC e.ogg f.opus g.m4a notes.txt opcje.ini Album/x.mp3
+touch a.mp3 B.MP3 c.Mp3 notes.txt opcje.ini Album/x.mp3
 
 # The sorted completions of the words after the program's name, the last one being completed.
 complete_words() {
@@ -53,11 +53,10 @@ check "-- --all-formats --all-versions --codepage --files-from --formats --help 
 check "--dry-run --help --json --quiet --summary -n -q " undo -
 check "--help --json " runs -
 check "--dry-run --help --json -n " recover -
-check "Album B.MP3 a.mp3 c.Mp3 d.FLAC e.ogg f.opus g.m4a " suggest ""
-check "Album B.MP3 a.mp3 c.Mp3 d.FLAC e.ogg f.opus g.m4a " rename --json ""
-check "Album B.MP3 a.mp3 c.Mp3 d.FLAC e.ogg f.opus g.m4a notes.txt opcje.ini " suggest --settings ""
-check "Album B.MP3 a.mp3 c.Mp3 d.FLAC e.ogg f.opus g.m4a notes.txt opcje.ini " rename --files-from ""
-check "flac " probe --formats fl
+check "Album B.MP3 a.mp3 c.Mp3 " suggest ""
+check "Album B.MP3 a.mp3 c.Mp3 " rename --json ""
+check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " suggest --settings ""
+check "Album B.MP3 a.mp3 c.Mp3 notes.txt opcje.ini " rename --files-from ""
 check "Album " rename --target ""
 check "$(code_pages "" "$@")" probe --codepage ""
 check "$(code_pages 125 "$@")" suggest --codepage 125
@@ -66,6 +65,14 @@ check " " suggest -- --
 check " " unknown ""
 check " " runs ""
 check " " recover ""
+
+# The files of the other formats once the line asks for them, and the formats' names.
+mkdir -p Formats
+touch Formats/d.FLAC Formats/e.ogg Formats/f.opus Formats/g.m4a Formats/h.mp3 Formats/i.wav
+check "Formats/h.mp3 " suggest Formats/
+check "Formats/d.FLAC Formats/e.ogg Formats/f.opus Formats/g.m4a Formats/h.mp3 " suggest --all-formats Formats/
+check "Formats/d.FLAC Formats/e.ogg Formats/f.opus Formats/g.m4a Formats/h.mp3 " probe --formats=flac -- Formats/
+check "flac " probe --formats fl
 
 # The runs of the journal folder, for undo.
 mkdir -p state/sonikor/runs

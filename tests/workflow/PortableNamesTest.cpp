@@ -112,7 +112,17 @@ TEST(PortableNames, ALongNameIsCutOnAWholeCharacterAndKeepsRoomForItsEnding)
 
     const std::string folder = Repeat("a", 300) + "/" + Repeat("b", 300);
     EXPECT_EQ(PortableName(folder), Repeat("a", 255) + "/" + Repeat("b", 251));
+}
+
+TEST(PortableNames, ARowKeepsRoomForItsOwnExtension)
+{
+    const std::string folder = Repeat("a", 300) + "/" + Repeat("b", 300);
     EXPECT_EQ(PortableName(folder, false, ".flac"), Repeat("a", 255) + "/" + Repeat("b", 250));
+    TFileList list;
+    AddFileToList(list, "/m/c.Opus", TFileFormats::Every());
+    list.SetSuggestedName(0, Repeat("c", 260));
+    MakePortableNames(list, TRenameOptions());
+    EXPECT_EQ(list.Row(0).SuggestedName, Repeat("c", 250));  // and ".opus"
 }
 
 TEST(PortableNames, EveryRowOfAList)
@@ -121,14 +131,11 @@ TEST(PortableNames, EveryRowOfAList)
     for (const char* path : {"/m/a.mp3", "/m/b.mp3"}) {
         AddFileToList(list, path);
     }
-    AddFileToList(list, "/m/c.opus", TFileFormats::Every());
     list.SetSuggestedName(0, "A: B");
     list.SetSuggestedName(1, "fine");
-    list.SetSuggestedName(2, Repeat("c", 260));
     MakePortableNames(list, TRenameOptions());
     EXPECT_EQ(list.Row(0).SuggestedName, "A_ B");
     EXPECT_EQ(list.Row(1).SuggestedName, "fine");
-    EXPECT_EQ(list.Row(2).SuggestedName, Repeat("c", 250));  // room for ".opus"
 }
 
 TEST(TargetNames, TheRefusalNamesTheFileSystemAndTheRule)
