@@ -88,7 +88,7 @@ void DecodeStreamInfo(ByteSpan b, TFLACfile& flac) noexcept
 
 void TFLACfile::Reset() noexcept
 {
-    Outcome = TReadOutcome::Read;
+    static_cast<TFormatRead&>(*this) = TFormatRead{};
     ID3v2Size = 0;
     MinBlockSize = 0;
     MaxBlockSize = 0;
@@ -97,8 +97,6 @@ void TFLACfile::Reset() noexcept
     BitsPerSample = 0;
     TotalSamples = 0;
     MetadataBlocks = 0;
-    Stream = TStreamInfo{};
-    Tag = TTagValues{};
     Tag.Fields = VorbisFieldNames;
     Vendor.clear();
 }
@@ -114,7 +112,7 @@ bool TFLACfile::Analyze(platform::FileReader& file) noexcept
     Reset();
     std::int64_t size = 0;
     std::array<std::uint8_t, ID3v2HeaderSize> head{};
-    if (!file.Size(size) || !file.Seek(0) || file.Read(head.data(), head.size()) < 0) {
+    if (!ReadHead(file, size, head)) {
         return Unreadable(*this);
     }
     Stream.FileSize = size;

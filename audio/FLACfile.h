@@ -14,11 +14,10 @@ namespace sonikor {
 // The metadata of a FLAC file: STREAMINFO (the length) and the VORBIS_COMMENT block (the tag),
 // wherever it stands among the metadata blocks; an ID3v2 tag in front of the stream, as some
 // programs write one, is passed over. The audio frames are not read.
-class TFLACfile {
+class TFLACfile : public TFormatRead {
 public:
     TFLACfile() noexcept { Reset(); }
 
-    TReadOutcome Outcome = TReadOutcome::Read;
     std::int64_t ID3v2Size = 0;  // the bytes of an ID3v2 tag before "fLaC"
     // STREAMINFO as it stands.
     std::uint16_t MinBlockSize = 0;
@@ -28,9 +27,8 @@ public:
     std::uint8_t BitsPerSample = 0;
     std::uint64_t TotalSamples = 0;
     std::uint32_t MetadataBlocks = 0;  // the blocks walked
-    // Stream: found with STREAMINFO; its audio is everything after the last metadata block.
-    TStreamInfo Stream;
-    TTagValues Tag;  // found with a VORBIS_COMMENT block
+    // Stream (TFormatRead) is found with STREAMINFO, its audio is everything after the last
+    // metadata block; Tag is found with a VORBIS_COMMENT block.
     std::string Vendor;
 
     void Reset() noexcept;

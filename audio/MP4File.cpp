@@ -361,7 +361,7 @@ bool IsAac(const TTrack& track) noexcept
 
 void TMP4File::Reset() noexcept
 {
-    Outcome = TReadOutcome::Read;
+    static_cast<TFormatRead&>(*this) = TFormatRead{};
     MajorBrand = {};
     MovieTimeScale = 0;
     MovieDuration = 0;
@@ -373,8 +373,6 @@ void TMP4File::Reset() noexcept
     AverageBitRate = 0;
     MediaDataBytes = 0;
     GenreCode = 0;
-    Stream = TStreamInfo{};
-    Tag = TTagValues{};
     for (std::size_t i = 0; i < GnreItem; ++i) {
         Tag.Fields[Items[i].Value] = Items[i].Name;
     }
@@ -391,7 +389,7 @@ bool TMP4File::Analyze(platform::FileReader& file) noexcept
     Reset();
     std::int64_t size = 0;
     std::array<std::uint8_t, 8> head{};
-    if (!file.Size(size) || !file.Seek(0) || file.Read(head.data(), head.size()) < 0) {
+    if (!ReadHead(file, size, head)) {
         return Unreadable(*this);
     }
     Stream.FileSize = size;

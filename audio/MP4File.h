@@ -16,11 +16,10 @@ namespace sonikor {
 // stbl, stsd; udta, meta, ilst), with 32-bit and 64-bit sizes. The tag is the ilst atom's ©ART,
 // ©nam, ©alb, trkn, ©day, ©gen and gnre; the length comes from the sound track's mdhd (else
 // mvhd), the audio bytes are those of the mdat atoms. The audio itself is not read.
-class TMP4File {
+class TMP4File : public TFormatRead {
 public:
     TMP4File() noexcept { Reset(); }
 
-    TReadOutcome Outcome = TReadOutcome::Read;
     std::array<char, 4> MajorBrand{};  // of ftyp; zeros without one
     std::uint32_t MovieTimeScale = 0;  // mvhd
     std::uint64_t MovieDuration = 0;
@@ -32,9 +31,7 @@ public:
     std::uint32_t AverageBitRate = 0;
     std::int64_t MediaDataBytes = 0;   // the bodies of the mdat atoms
     std::uint16_t GenreCode = 0;       // gnre: an ID3v1 genre code plus one; 0 without it
-    // Stream: found with a moov atom. Tag: found with an ilst atom.
-    TStreamInfo Stream;
-    TTagValues Tag;
+    // Stream (TFormatRead) is found with a moov atom; Tag with an ilst atom.
 
     void Reset() noexcept;
     // True when the file could be read, whether or not it is an MP4 file; callers look at

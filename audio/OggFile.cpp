@@ -227,7 +227,7 @@ std::int64_t FindLastGranule(platform::FileReader& file, std::int64_t size, std:
 
 void TOggFile::Reset() noexcept
 {
-    Outcome = TReadOutcome::Read;
+    static_cast<TFormatRead&>(*this) = TFormatRead{};
     Codec = TOggCodec::None;
     Serial = 0;
     VorbisVersion = 0;
@@ -239,8 +239,6 @@ void TOggFile::Reset() noexcept
     InputSampleRate = 0;
     HeaderPages = 0;
     LastGranule = NoGranule;
-    Stream = TStreamInfo{};
-    Tag = TTagValues{};
     Tag.Fields = VorbisFieldNames;
     Vendor.clear();
 }
@@ -256,7 +254,7 @@ bool TOggFile::Analyze(platform::FileReader& file) noexcept
     Reset();
     std::int64_t size = 0;
     std::array<std::uint8_t, 4> capture{};
-    if (!file.Size(size) || !file.Seek(0) || file.Read(capture.data(), capture.size()) < 0) {
+    if (!ReadHead(file, size, capture)) {
         return Unreadable(*this);
     }
     TPage first;

@@ -17,11 +17,10 @@ enum class TOggCodec : std::uint8_t { None, Vorbis, Opus };
 // The first logical stream of an Ogg file, Vorbis or Opus: the identification and comment
 // headers (also when the comment spans pages) and the length from the granule position of the
 // stream's last page, found from the end of the file. The audio packets are not read.
-class TOggFile {
+class TOggFile : public TFormatRead {
 public:
     TOggFile() noexcept { Reset(); }
 
-    TReadOutcome Outcome = TReadOutcome::Read;
     TOggCodec Codec = TOggCodec::None;
     std::uint32_t Serial = 0;  // of the stream read: the first page's
     // The Vorbis identification header's own fields.
@@ -35,9 +34,8 @@ public:
     std::uint32_t InputSampleRate = 0;
     std::uint32_t HeaderPages = 0;  // the pages the header packets were read from
     std::int64_t LastGranule = -1;  // of the stream's last page; -1 when none was found
-    // Stream: found with an identification header; its audio is the pages after the headers.
-    TStreamInfo Stream;
-    TTagValues Tag;  // found with a comment header
+    // Stream (TFormatRead) is found with an identification header, its audio is the pages
+    // after the headers; Tag is found with a comment header.
     std::string Vendor;
 
     void Reset() noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "audio/TagValues.h"
@@ -16,6 +18,13 @@ bool Unreadable(Reader& reader) noexcept
     reader.Reset();
     reader.Outcome = TReadOutcome::FileUnreadable;
     return false;
+}
+
+// The start of every read: the file's size as it was opened and its first bytes (fewer of a
+// shorter file; the rest stays as it was); false when the file can't be read.
+inline bool ReadHead(platform::FileReader& file, std::int64_t& size, std::span<std::uint8_t> head) noexcept
+{
+    return file.Size(size) && file.Seek(0) && file.Read(head.data(), head.size()) >= 0;
 }
 
 // Opens the file at path with file, has the reader read it and closes it: a file that can't be

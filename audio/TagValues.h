@@ -58,6 +58,15 @@ struct TStreamInfo {
     bool operator==(const TStreamInfo&) const = default;
 };
 
+// What each reader of these formats gives: how its read ended, the stream and the tag.
+struct TFormatRead {
+    TReadOutcome Outcome = TReadOutcome::Read;
+    TStreamInfo Stream;  // found with the stream's own header
+    TTagValues Tag;
+
+    bool operator==(const TFormatRead&) const = default;
+};
+
 // The length in seconds, 0 when unknown.
 double LengthSeconds(const TStreamInfo& stream) noexcept;
 // In kbit/s: for a constant rate that rate; otherwise AudioBytes * 8 / the length / 1000. Rounded

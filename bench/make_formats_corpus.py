@@ -12,6 +12,7 @@ seed and count always give the same values; a finished corpus is recognised by i
 """
 
 import argparse
+import base64
 import os
 import random
 import shutil
@@ -24,7 +25,6 @@ from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK, TYER
 from mutagen.mp4 import MP4, MP4Cover
 from mutagen.oggopus import OggOpus
 from mutagen.oggvorbis import OggVorbis
-import base64
 
 STAMP = ".formats-corpus-stamp"
 FORMAT_VERSION = 1
@@ -75,6 +75,15 @@ def picture_bytes(rng):
     return b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + rng.randbytes(size - 11)
 
 
+def cover(rng):
+    """A front cover as a FLAC picture block holds it, which a Vorbis comment carries too."""
+    picture = Picture()
+    picture.type = 3
+    picture.mime = "image/jpeg"
+    picture.data = picture_bytes(rng)
+    return picture
+
+
 def tag_vorbis(tags, fields, rng):
     tags["ARTIST"] = fields["artists"]
     tags["TITLE"] = fields["title"]
@@ -90,21 +99,13 @@ def tag_file(path, extension, fields, rng):
         tags = FLAC(path)
         tag_vorbis(tags, fields, rng)
         if fields["picture"]:
-            picture = Picture()
-            picture.type = 3
-            picture.mime = "image/jpeg"
-            picture.data = picture_bytes(rng)
-            tags.add_picture(picture)
+            tags.add_picture(cover(rng))
         tags.save()
     elif extension in ("ogg", "opus"):
         tags = OggVorbis(path) if extension == "ogg" else OggOpus(path)
         tag_vorbis(tags, fields, rng)
         if fields["picture"]:
-            picture = Picture()
-            picture.type = 3
-            picture.mime = "image/jpeg"
-            picture.data = picture_bytes(rng)
-            tags["METADATA_BLOCK_PICTURE"] = [base64.b64encode(picture.write()).decode("ascii")]
+            tags["METADATA_BLOCK_PICTURE"] = [base64.b64encode(cover(rng).write()).decode("ascii")]
         tags.save()
     elif extension == "m4a":
         tags = MP4(path)

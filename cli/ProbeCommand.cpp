@@ -209,11 +209,6 @@ std::string NameSource(const TValueChoice& choice, const TID3v2& v2, const TVers
     return "from the ID3v2 tag (empty values become defaults)" + VersionRuleWords(choice, v2.Version, rule);
 }
 
-void WriteValue(std::ostream& out, const char* name, std::string_view value)
-{
-    out << "    " << name << ": " << JsonString(value) << "\n";
-}
-
 void WriteValues(std::ostream& out, const TID3v2& tag)
 {
     WriteValue(out, "Title", tag.Title);
@@ -370,7 +365,7 @@ int RunProbeWithSettings(const std::vector<std::string>& args, std::ostream& out
         const TFileFormat format = options.Formaty.OfName(platform::NamePart(files[i])).value_or(TFileFormat::Mp3);
         const bool result = analysis.Analyze(files[i], format);
         const bool unreadable = format == TFileFormat::Mp3 ? audio.Outcome == TAnalysisOutcome::FileUnreadable
-                                                           : analysis.Result().Outcome == TReadOutcome::FileUnreadable;
+                                                           : analysis.Read()->Outcome == TReadOutcome::FileUnreadable;
         if (unreadable && !ReportUnreadable(files[i], err)) {
             allRead = false;
         }

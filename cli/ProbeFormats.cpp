@@ -59,11 +59,6 @@ const char* NoStreamWords(TFileFormat format)
 
 const char* TagName(TFileFormat format) { return format == TFileFormat::M4a ? "MP4 tag (ilst)" : "Vorbis comment"; }
 
-void WriteValue(std::ostream& out, const char* name, std::string_view value)
-{
-    out << "    " << name << ": " << JsonString(value) << "\n";
-}
-
 void WriteTag(std::ostream& out, const TTagValues& tag)
 {
     WriteValue(out, "Artist", tag.Artist);
@@ -217,6 +212,11 @@ const char* ReaderKey(TFileFormat format)
 
 }  // namespace
 
+void WriteValue(std::ostream& out, const char* name, std::string_view value)
+{
+    out << "    " << name << ": " << JsonString(value) << "\n";
+}
+
 std::string FormatNameWords(const TValueChoice& choice, TFileFormat format)
 {
     switch (choice.Name) {
@@ -243,20 +243,20 @@ std::string FormatNameWords(const TValueChoice& choice, TFileFormat format)
 
 void WriteFormatSummary(std::ostream& out, const std::string& path, const TFileAnalysis& analysis, bool withSources)
 {
-    const TFileAnalysis::TResult read = analysis.Result();
+    const TFormatRead& read = *analysis.Read();
     out << ShownPath(path) << "\n";
     if (read.Outcome == TReadOutcome::FileUnreadable) {
         out << "  File can't be read (missing, not a regular file, or a read failed)\n";
     } else if (read.Outcome == TReadOutcome::NoStream) {
         out << "  " << NoStreamWords(analysis.Format) << "\n";
     } else {
-        out << "  File length: " << read.Stream->FileSize << " bytes\n";
+        out << "  File length: " << read.Stream.FileSize << " bytes\n";
     }
     if (read.Outcome == TReadOutcome::Read) {
         WriteStream(out, analysis);
-        out << "  Audio data: " << read.Stream->AudioBytes << " bytes\n";
+        out << "  Audio data: " << read.Stream.AudioBytes << " bytes\n";
     }
-    out << "  Average bit rate: " << BitRateValue(*read.Stream) << "\n";
+    out << "  Average bit rate: " << BitRateValue(read.Stream) << "\n";
     const TValueChoice choice = ChooseSources(analysis);
     out << "  Name: " << FormatNameWords(choice, analysis.Format) << "\n";
     if (withSources) {
@@ -267,9 +267,9 @@ void WriteFormatSummary(std::ostream& out, const std::string& path, const TFileA
 std::string FormatJsonLine(const std::string& path, bool result, const TFileAnalysis& analysis,
                            const TValueChoice* sources, const TVersionRule& rule)
 {
-    const TFileAnalysis::TResult read = analysis.Result();
-    const TStreamInfo& stream = *read.Stream;
-    const TTagValues& tag = *read.Tag;
+    const TFormatRead& read = *analysis.Read();
+    const TStreamInfo& stream = read.Stream;
+    const TTagValues& tag = read.Tag;
     std::string streamText;
     TJsonObject(streamText)
         .Bool("Found", stream.Found)

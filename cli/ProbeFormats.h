@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/ValueSources.h"
 #include "workflow/FileAnalysis.h"
@@ -10,6 +11,9 @@
 // What the probe shows of a FLAC, Ogg or M4A file: its reader's fields, the values of its tag and
 // how the name is made of them. An MP3 file is shown as it always was (ProbeCommand.cpp).
 namespace sonikor::cli {
+
+// "    Name: \"value\"": a text value as the probe writes every one.
+void WriteValue(std::ostream& out, const char* name, std::string_view value);
 
 // The name line's words for the names that every format has (a file unreadable or without a tag)
 // and those of the formats beyond MP3; empty for the names of the MP3 tags.

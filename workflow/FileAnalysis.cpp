@@ -25,21 +25,20 @@ bool TFileAnalysis::Analyze(const std::string& path, TFileFormat format) noexcep
     return false;
 }
 
-TFileAnalysis::TResult TFileAnalysis::Result() const noexcept
+const TFormatRead* TFileAnalysis::Read() const noexcept
 {
-    const auto of = [](const auto& reader) { return TResult{reader.Outcome, &reader.Stream, &reader.Tag}; };
     switch (Format) {
     case TFileFormat::Mp3:
         break;
     case TFileFormat::Flac:
-        return of(Flac);
+        return &Flac;
     case TFileFormat::Ogg:
     case TFileFormat::Opus:
-        return of(Ogg);
+        return &Ogg;
     case TFileFormat::M4a:
-        return of(Mp4);
+        return &Mp4;
     }
-    return {};
+    return nullptr;
 }
 
 }  // namespace sonikor

@@ -31,13 +31,8 @@ public:
     bool Analyze(const std::string& path, TFileFormat format) noexcept;
 
     // What the reader of a file of another format than MP3 found: how it ended, the stream and
-    // the tag; for an MP3 file none (the two are null).
-    struct TResult {
-        TReadOutcome Outcome = TReadOutcome::Read;
-        const TStreamInfo* Stream = nullptr;
-        const TTagValues* Tag = nullptr;
-    };
-    TResult Result() const noexcept;
+    // the tag; null for an MP3 file.
+    const TFormatRead* Read() const noexcept;
 };
 
 }  // namespace sonikor

@@ -259,8 +259,8 @@ std::optional<TPlaceholderValues> ChooseValues(const TFileAnalysis& analysis, co
     }
     choice = TValueChoice{};
     choice.AllVersions = analysis.Mpeg.ID3v2Tag.AllVersions;
-    const TFileAnalysis::TResult read = analysis.Result();
-    if (read.Outcome != TReadOutcome::Read || !read.Tag->Found) {
+    const TFormatRead& read = *analysis.Read();
+    if (read.Outcome != TReadOutcome::Read || !read.Tag.Found) {
         choice.Name = read.Outcome == TReadOutcome::FileUnreadable ? TNameSource::FileUnreadable
                       : read.Outcome == TReadOutcome::NoStream     ? TNameSource::NoStream
                                                                    : TNameSource::NoTag;
@@ -268,10 +268,10 @@ std::optional<TPlaceholderValues> ChooseValues(const TFileAnalysis& analysis, co
     }
     const bool atoms = analysis.Format == TFileFormat::M4a;
     choice.Name = atoms ? TNameSource::Mp4Tag : TNameSource::VorbisComment;
-    TPlaceholderValues values = FromTag(*read.Tag, atoms, options, choice.Values);
-    values[PlaceholderCount - 1] = BitRateValue(*read.Stream);
+    TPlaceholderValues values = FromTag(read.Tag, atoms, options, choice.Values);
+    values[PlaceholderCount - 1] = BitRateValue(read.Stream);
     choice.Values[PlaceholderCount - 1].Origin =
-        read.Stream->ConstantBitRate != 0 ? TValueOrigin::ConstantRate : TValueOrigin::StreamAverage;
+        read.Stream.ConstantBitRate != 0 ? TValueOrigin::ConstantRate : TValueOrigin::StreamAverage;
     return values;
 }
 

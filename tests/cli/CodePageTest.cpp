@@ -9,28 +9,14 @@
 #include "cli/Commands.h"
 #include "platform/AnsiText.h"
 #include "tests/audio/AudioBytes.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/support/TempDir.h"
 
 namespace sonikor::cli {
 namespace {
 
-struct CommandRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-CommandRun Command(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
-            const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    CommandRun run;
-    run.Status = command(args, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-}
+using test::Command;
+using test::CommandRun;
 
 const std::string Zazolc1250 = "Za\xBF\xF3\xB3\xE6";
 const std::string Zazolc = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87";   // the bytes read in 1250

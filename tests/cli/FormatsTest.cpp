@@ -1,33 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli/Commands.h"
 #include "tests/audio/AudioBytes.h"
 #include "tests/audio/FormatBuilders.h"
+#include "tests/cli/CommandRun.h"
 #include "tests/support/TempDir.h"
 #include "workflow/Json.h"
 
 namespace sonikor::cli {
 namespace {
 
-struct CommandRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-template <class Command>
-CommandRun RunCommand(Command command, const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    CommandRun run;
-    run.Status = command(args, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-}
+using test::Command;
+using test::CommandRun;
 
 class Formats : public testing::Test {
 protected:
@@ -69,7 +53,7 @@ TEST_F(Formats, TheSettingOrTheOptionsListTheOtherFormatsAndTheOptionsWin)
         Settings(c.Settings);
         std::vector<std::string> args = c.Flags;
         args.push_back(dir.Path());
-        const CommandRun run = RunCommand(RunSuggest, With(args));
+        const CommandRun run = Command(RunSuggest, With(args));
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, c.Out);
     }
@@ -78,12 +62,12 @@ TEST_F(Formats, TheSettingOrTheOptionsListTheOtherFormatsAndTheOptionsWin)
 TEST_F(Formats, AnUnknownFormatOrBothOptionsAreRefused)
 {
     for (const auto command : {RunProbe, RunSuggest, RunRename}) {
-        const CommandRun unknown = RunCommand(command, {"--formats", "mp3 wav", dir / "a.mp3"});
+        const CommandRun unknown = Command(command, {"--formats", "mp3 wav", dir / "a.mp3"});
         EXPECT_EQ(unknown.Status, 2);
         EXPECT_EQ(unknown.Err, "sonikor-cli: --formats takes a list of formats (mp3 flac ogg opus m4a), not 'wav'\n");
-        const CommandRun empty = RunCommand(command, {"--formats=", dir / "a.mp3"});
+        const CommandRun empty = Command(command, {"--formats=", dir / "a.mp3"});
         EXPECT_EQ(empty.Status, 2);
-        const CommandRun both = RunCommand(command, {"--all-formats", dir / "a.mp3", "--formats", "flac"});
+        const CommandRun both = Command(command, {"--all-formats", dir / "a.mp3", "--formats", "flac"});
         EXPECT_EQ(both.Status, 2);
         EXPECT_EQ(both.Err, "sonikor-cli: --formats and --all-formats can't be given together\n");
         EXPECT_EQ(both.Out, "");
@@ -93,7 +77,7 @@ TEST_F(Formats, AnUnknownFormatOrBothOptionsAreRefused)
 TEST_F(Formats, RenameGivesTheOwnExtensionInLowerCase)
 {
     Settings("Formaty=mp3 flac opus\n");
-    const CommandRun run = RunCommand(RunRename, With({"--json", "--quiet", dir / "b.FLAC", dir / "c.opus"}));
+    const CommandRun run = Command(RunRename, With({"--json", "--quiet", dir / "b.FLAC", dir / "c.opus"}));
     EXPECT_EQ(run.Status, 0) << run.Err;
     for (const char* name : {"Kapela - Noc.opus", "Kapela - Noc.flac"}) {
         EXPECT_NE(run.Out.find("\"Target\": " + JsonString(dir / name) + ", \"Status\": \"moved\""), std::string::npos)
@@ -106,7 +90,7 @@ TEST_F(Formats, RenameGivesTheOwnExtensionInLowerCase)
 TEST_F(Formats, TheProbeShowsTheFieldsOfAFileOfAListedFormatOnly)
 {
     Settings("");
-    const CommandRun listed = RunCommand(RunProbe, {"--formats", "flac", "--sources", dir / "b.FLAC"});
+    const CommandRun listed = Command(RunProbe, {"--formats", "flac", "--sources", dir / "b.FLAC"});
     EXPECT_EQ(listed.Status, 0) << listed.Err;
     for (const char* line : {"  FLAC stream: 44100 Hz, 2 channels, 16 bits, 441000 samples, 10.000 s\n",
                              "  Vorbis comment: vendor \"v\"\n", "    Artist: \"Kapela\"\n",
@@ -116,14 +100,14 @@ TEST_F(Formats, TheProbeShowsTheFieldsOfAFileOfAListedFormatOnly)
                              "    %7 bit rate: average of the audio bytes over the length\n"}) {
         EXPECT_NE(listed.Out.find(line), std::string::npos) << line << listed.Out;
     }
-    const CommandRun json = RunCommand(RunProbe, {"--all-formats", "--json", "--sources", dir / "c.opus"});
+    const CommandRun json = Command(RunProbe, {"--all-formats", "--json", "--sources", dir / "c.opus"});
     for (const char* part : {"\"Format\": \"opus\"", "\"BitRate\": \"", "\"PreSkip\": 312",
                              "\"Artist\": {\"From\": \"vorbis-comment\", \"Field\": \"ARTIST\"}",
                              "\"Album\": {\"From\": \"default\", \"Why\": \"no-comment-field\", \"Field\": \"ALBUM\"}"}) {
         EXPECT_NE(json.Out.find(part), std::string::npos) << part << json.Out;
     }
     // Not listed: read as an MP3 file, as the probe always did.
-    const CommandRun unlisted = RunCommand(RunProbe, {dir / "b.FLAC"});
+    const CommandRun unlisted = Command(RunProbe, {dir / "b.FLAC"});
     EXPECT_NE(unlisted.Out.find("No MPEG audio frame"), std::string::npos) << unlisted.Out;
 }
 
