@@ -223,13 +223,28 @@ public:
     }
 
     bool InPlace() const { return *GetParam().Target == 0; }
+    static void RemoveFiles(const std::string& folder)
+    {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            fs::remove(entry.path(), error);
+        }
+    }
     std::string FromFolder() const { return temp / ("tree/" + std::string(GetParam().Folder) + "/" + std::to_string(round) + "/from"); }
     std::string ToFolder() const { return temp / ("tree/" + std::string(GetParam().Target) + "/" + std::to_string(round) + "/to"); }
 
-    // The song under its old name in folders of their own, no journal and nothing else.
+    // The song under its old name in folders of their own, no journal and nothing else. The files
+    // of the round before go (its folders stay), so that however many calls a command makes, the
+    // file systems of 16 MiB don't fill up.
     void Reset()
     {
         fs::remove_all(temp / "state");
+        if (round > 0) {
+            RemoveFiles(FromFolder());
+            if (!InPlace()) {
+                RemoveFiles(ToFolder());
+            }
+        }
         ++round;
         fs::create_directories(FromFolder());
         test::WriteFile(FromFolder() + "/" + GetParam().From, song);
