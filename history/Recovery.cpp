@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/JournalWriter.h"
+#include "history/SettledJournals.h"
 #include "platform/AppendFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
@@ -231,19 +232,48 @@ void RemoveIfNothing(const TRunRecord& run, bool dryRun)
     platform::RemoveFile(run.Journal);
 }
 
+// A journal read at stamp that recovery will never have to read again unless it is written to:
+// no move begun and not ended, nor one of a run that moved nothing, which goes once its processes
+// have ended. Only while the journal is still at that stamp, so that what was read is all it held.
+void RememberIfSettled(TSettledJournals& settled, const TRunRecord& run, const FileStamp& stamp)
+{
+    FileStamp now;
+    if (run.Pending.empty() && (!run.Moves.empty() || run.Writers.empty()) &&
+        platform::ReadFileStamp(run.Journal, now) && now == stamp) {
+        settled.Settled(run.Run, stamp);
+    }
+}
+
 }  // namespace
 
 TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
                              const std::function<void(const TRecoveryEvent&)>& report)
 {
     TRecoveryResult result;
+    if (history.Folder().empty() || !history.Problem().empty()) {
+        return result;
+    }
+    // Journals only grow: one whose stamp is the one it had when it was last found settled holds
+    // nothing to recover, and isn't read again.
+    TSettledJournals settled(history.Folder());
     for (const std::string& name : history.Runs()) {
+        FileStamp stamp;
+        if (!platform::ReadFileStamp(JournalPath(history.Folder(), name), stamp)) {
+            continue;
+        }
+        if (settled.Unchanged(name, stamp)) {
+            settled.Settled(name, stamp);
+            continue;
+        }
         TRunRecord run;
         if (!history.Read(name, run)) {
             continue;
         }
         if (run.Pending.empty()) {
             RemoveIfNothing(run, dryRun);
+            if (!dryRun) {
+                RememberIfSettled(settled, run, stamp);
+            }
             continue;
         }
         TJournalWriter writer;
@@ -274,9 +304,13 @@ TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
             result.Problem = writer.Problem();
         }
         writer.Close();
-        if (!dryRun && history.Read(name, run)) {
+        if (!dryRun && platform::ReadFileStamp(run.Journal, stamp) && history.Read(name, run)) {
             RemoveIfNothing(run, dryRun);
+            RememberIfSettled(settled, run, stamp);
         }
+    }
+    if (!dryRun) {
+        settled.Save();
     }
     return result;
 }

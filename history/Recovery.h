@@ -54,7 +54,9 @@ struct TRecoveryResult {
 // move's own is touched: the file by the device, inode, size and time its intent recorded, a
 // copy by the stamp its naming step recorded or by being the first bytes of the whole source.
 // Each thing done is reported, and recorded in the journal as the move's end (a move made, in an
-// undo's journal a move undone). A dry run changes nothing and reports what would be done.
+// undo's journal a move undone). A dry run changes nothing and reports what would be done. A
+// journal that an earlier recovery found settled and that has not been written to since is not
+// read again (SettledJournals.h); a recovery that isn't a dry run notes those it finds settled.
 TRecoveryResult RecoverMoves(const TRunHistory& history, bool dryRun,
                              const std::function<void(const TRecoveryEvent&)>& report);
 

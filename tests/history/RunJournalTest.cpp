@@ -8,6 +8,7 @@
 
 #include "history/RunHistory.h"
 #include "history/RunJournal.h"
+#include "history/SettledJournals.h"
 #include "history/Undo.h"
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
@@ -172,11 +173,13 @@ TEST(RunJournal, OldJournalsAndThoseBeyondTheNewestHundredGo)
     WriteFile(JournalPath(byAge, "20241103-142233-123"), "{}\n");
     WriteFile(byAge + "/notes.jsonl", "mine");
     WriteFile(byAge + "/20200101-000000-000.txt", "mine");
+    WriteFile(SettledJournalsPath(byAge), "{\"Settled\": 1}\n");
     TRunJournal aged("sonikor-cli", byAge, Started);
     ASSERT_TRUE(aged.Intend(temp / "a.mp3", temp / "b.mp3"));
     EXPECT_EQ(JournalRuns(byAge), (std::vector<std::string>{aged.Run(), "20241103-142233-123"}));
     EXPECT_TRUE(Exists(byAge + "/notes.jsonl"));
     EXPECT_TRUE(Exists(byAge + "/20200101-000000-000.txt"));
+    EXPECT_TRUE(Exists(SettledJournalsPath(byAge))) << "what recovery found settled";
 
     // By number: of 103 recent journals and the new one, the newest 100 stay.
     const std::string byNumber = temp / "number";
