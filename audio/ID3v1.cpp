@@ -56,16 +56,12 @@ std::string FieldText(ByteSpan block, std::size_t offset, std::size_t length, un
     return platform::AnsiToSystemText(TrimEnd(BytesText(block, offset, length)), codePage);
 }
 
-bool ReadLastBlock(const std::string& fileName, std::array<std::uint8_t, ID3v1BlockSize>& block) noexcept
+bool ReadLastBlock(platform::FileReader& file, std::array<std::uint8_t, ID3v1BlockSize>& block) noexcept
 {
-    platform::FileReader file;
     std::int64_t size = 0;
-    const bool read = file.Open(fileName) && file.Size(size) &&
-                      size >= static_cast<std::int64_t>(ID3v1BlockSize) &&
-                      file.Seek(size - static_cast<std::int64_t>(ID3v1BlockSize)) &&
-                      file.Read(block.data(), block.size()) == static_cast<std::int64_t>(block.size());
-    const bool closed = file.Close();
-    return read && closed;
+    return file.Size(size) && size >= static_cast<std::int64_t>(ID3v1BlockSize) &&
+           file.Seek(size - static_cast<std::int64_t>(ID3v1BlockSize)) &&
+           file.Read(block.data(), block.size()) == static_cast<std::int64_t>(block.size());
 }
 
 }  // namespace
@@ -103,9 +99,20 @@ void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v
 
 bool TID3v1::ReadTag(const std::string& FileName) noexcept
 {
+    platform::FileReader file;
+    const bool read = file.Open(FileName) && ReadTag(file);
+    if (!file.Close() || !read) {
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+bool TID3v1::ReadTag(platform::FileReader& file) noexcept
+{
     Reset();
     std::array<std::uint8_t, ID3v1BlockSize> block{};
-    if (!ReadLastBlock(FileName, block)) {
+    if (!ReadLastBlock(file, block)) {
         return false;
     }
     try {

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace sonikor::platform {
+class FileReader;
+}
+
 namespace sonikor {
 
 inline constexpr std::size_t GenreCount = 148;
@@ -36,6 +40,9 @@ public:
     void Reset() noexcept;
     // True when the last 128 bytes could be read, whether or not they hold a tag.
     bool ReadTag(const std::string& FileName) noexcept;
+    // The same from a file open already (its last 128 bytes by its size at the open), which stays
+    // open: how an analysis reads it.
+    bool ReadTag(platform::FileReader& file) noexcept;
     // The name for GenreCode, or empty for 148 and above.
     std::string GenreName() const;
 };

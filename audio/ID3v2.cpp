@@ -578,17 +578,23 @@ void DecodeTagHeader(std::span<const std::uint8_t, TagHeaderSize> bytes, TagInfo
 bool ReadHeader(const std::string& FileName, TagInfo& Tag) noexcept
 {
     platform::FileReader file;
-    std::array<std::uint8_t, TagHeaderSize> bytes{};
     if (!file.Open(FileName)) {
         return false;
     }
-    const std::int64_t got = file.Read(bytes.data(), bytes.size());
+    const bool read = ReadHeader(file, Tag);
+    const bool closed = file.Close();
+    return read && closed;
+}
+
+bool ReadHeader(platform::FileReader& file, TagInfo& Tag) noexcept
+{
+    std::array<std::uint8_t, TagHeaderSize> bytes{};
+    const std::int64_t got = file.Seek(0) ? file.Read(bytes.data(), bytes.size()) : -1;
     std::int64_t size = 0;
     const bool sized = file.Size(size);
-    const bool closed = file.Close();
     DecodeTagHeader(bytes, Tag);
     Tag.FileSize = size;
-    return got == static_cast<std::int64_t>(bytes.size()) && sized && closed;
+    return got == static_cast<std::int64_t>(bytes.size()) && sized;
 }
 
 std::int32_t ComputeTagSize(const TagInfo& Tag) noexcept
@@ -611,16 +617,21 @@ void WalkFrames(ByteSpan fileStart, TagInfo& Tag)
 void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept
 {
     platform::FileReader file;
-    try {
-        if (file.Open(FileName)) {
-            FileSource source(file);
-            WalkTag(source, Tag);
-        }
-    } catch (...) {
-        // Out of memory for a value: the values found so far remain.
+    if (file.Open(FileName)) {
+        ReadFrames(file, Tag);
     }
     // Nothing of the walk reaches the caller; a failed close can't take back what was read.
     file.Close();
+}
+
+void ReadFrames(platform::FileReader& file, TagInfo& Tag) noexcept
+{
+    try {
+        FileSource source(file);
+        WalkTag(source, Tag);
+    } catch (...) {
+        // Out of memory for a value: the values found so far remain.
+    }
 }
 
 std::size_t FrameIdIndex(ByteSpan id) noexcept
@@ -790,9 +801,20 @@ void TID3v2::Reset() noexcept
 
 bool TID3v2::ReadTag(const std::string& FileName) noexcept
 {
+    platform::FileReader file;
+    const bool read = file.Open(FileName) && ReadTag(file);
+    if (!file.Close() || !read) {
+        Reset();  // as when the header's bytes can't be read
+        return false;
+    }
+    return true;
+}
+
+bool TID3v2::ReadTag(platform::FileReader& file) noexcept
+{
     Reset();
     TagInfo tag;
-    if (!ReadHeader(FileName, tag)) {
+    if (!ReadHeader(file, tag)) {
         return false;
     }
     if (std::string_view(tag.Id.data(), tag.Id.size()) != "ID3") {
@@ -811,7 +833,7 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
         Frames = TFramesRead::TagLargerThanFile;
         return true;
     }
-    ReadFrames(FileName, tag);
+    ReadFrames(file, tag);
     const std::array<TFrameId, FrameIdCount>& ids = Version == 2 ? Version2FrameIds : FrameIds;
     for (std::size_t i = 0; i < FrameIdCount; ++i) {
         ValueFrames[i] = {ids[i], !tag.FrameValues[i].empty()};

@@ -8,6 +8,10 @@
 
 #include "audio/Bytes.h"
 
+namespace sonikor::platform {
+class FileReader;
+}
+
 namespace sonikor {
 
 inline constexpr std::size_t FrameIdCount = 7;
@@ -44,13 +48,17 @@ struct TagInfo {
     std::string RecordingTime;
 };
 
-// Reads the 10-byte header and the file size; true when all 10 bytes arrived.
+// Reads the 10-byte header and the file size; true when all 10 bytes arrived. The operations
+// with a FileReader read a file open already (an analysis opens each file once) and leave it
+// open; those with a name open and close the file themselves.
 bool ReadHeader(const std::string& FileName, TagInfo& Tag) noexcept;
+bool ReadHeader(platform::FileReader& file, TagInfo& Tag) noexcept;
 // b1*2^21 + b2*2^14 + b3*2^7 + b4 + 10 (bit 7 not cleared), or 0 when larger than the file.
 std::int32_t ComputeTagSize(const TagInfo& Tag) noexcept;
 // The frame walk of the tag's major version (3, or 4 and 2 whose frames are read on request);
 // fills FrameValues, never fails to the caller.
 void ReadFrames(const std::string& FileName, TagInfo& Tag) noexcept;
+void ReadFrames(platform::FileReader& file, TagInfo& Tag) noexcept;
 
 // Header bytes: "ID3", major version, revision, flags, four size bytes.
 void DecodeTagHeader(std::span<const std::uint8_t, TagHeaderSize> bytes, TagInfo& Tag) noexcept;
@@ -142,8 +150,10 @@ public:
     std::array<TFrameOrigin, FrameIdCount> ValueFrames{};
 
     void Reset() noexcept;
-    // True when the first 10 bytes could be read, whether or not they begin a tag.
+    // True when the first 10 bytes could be read, whether or not they begin a tag. The file is
+    // opened once; from a FileReader, a file open already, which stays open.
     bool ReadTag(const std::string& FileName) noexcept;
+    bool ReadTag(platform::FileReader& file) noexcept;
 };
 
 }  // namespace sonikor

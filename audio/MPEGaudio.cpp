@@ -234,12 +234,18 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
 {
     Reset();
     bool result = false;
-    if (ID3v1Tag.ReadTag(FileName) && ID3v2Tag.ReadTag(FileName)) {
-        platform::FileReader file;
+    // One open for the whole analysis, its reads in the order of the file: the ID3v2 tag and the
+    // audio from the head, the ID3v1 block at the end last. A file the ID3v1 reader can't read
+    // (shorter than its block) fails the analysis before anything is read, as it would first.
+    platform::FileReader file(window, FileWindowFill);
+    std::int64_t size = 0;
+    if (file.Open(FileName) && file.Size(size) && size >= static_cast<std::int64_t>(ID3v1BlockSize) &&
+        ID3v2Tag.ReadTag(file)) {
         std::array<std::uint8_t, SearchBufferSize> buffer;  // each read fills it whole
         std::int64_t got = 0;
         const std::int64_t tagSize = ID3v2Tag.TagSize;
-        bool read = file.Open(FileName) && file.Size(FileLength) && ReadBlock(file, tagSize, buffer, got);
+        FileLength = size;
+        bool read = ReadBlock(file, tagSize, buffer, got);
         if (read) {
             FirstFrame = FindFirstFrame(buffer, VbrHeader);
             if (!FirstFrame.Found && got == static_cast<std::int64_t>(SearchBufferSize)) {
@@ -250,11 +256,13 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
                 }
             }
         }
-        const bool closed = file.Close();
-        result = read && closed;
-        if (!result) {
-            FirstFrame.Found = false;
-        }
+        result = read && ID3v1Tag.ReadTag(file);
+    }
+    if (!file.Close()) {
+        result = false;
+    }
+    if (!result) {
+        FirstFrame.Found = false;
     }
     if (!FirstFrame.Found) {
         Reset();

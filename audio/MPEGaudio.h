@@ -92,6 +92,15 @@ public:
     std::uint16_t AverageBitRate() const noexcept;
     // The VBR header when it counts the frames, else the first frame's header.
     TBitRateSource AverageBitRateSource() const noexcept;
+
+    // The window an analysis reads its file through: a file up to this size is read whole in one
+    // read, a larger one FileWindowFill bytes at a time (its head holds the tag header, the
+    // frames and the first audio block of almost every file), its ID3v1 block last.
+    static constexpr std::size_t FileWindowSize = 64 * 1024;
+    static constexpr std::size_t FileWindowFill = 16 * 1024;
+
+private:
+    std::array<unsigned char, FileWindowSize> window;  // filled by each read before it is used
 };
 
 }  // namespace sonikor

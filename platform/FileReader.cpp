@@ -6,26 +6,13 @@
 #include "platform/RawFile.h"
 
 namespace sonikor::platform {
-namespace {
 
-struct SharedBuffer {
-    bool InUse = false;
-    unsigned char Bytes[FileReader::BufferSize];
-};
-thread_local SharedBuffer shared;
-
-}  // namespace
+FileReader::FileReader(std::span<unsigned char> window, std::size_t fillLength) noexcept
+    : buffer(window.data()), capacity(window.size()), fill(std::min(fillLength, window.size()))
+{
+}
 
 FileReader::~FileReader() { Close(); }
-
-void FileReader::ReleaseBuffer() noexcept
-{
-    if (sharing) {
-        shared.InUse = false;
-        sharing = false;
-    }
-    buffer = own;
-}
 
 bool FileReader::Open(const std::string& path) noexcept
 {
@@ -36,11 +23,6 @@ bool FileReader::Open(const std::string& path) noexcept
         return false;
     }
     size = openedSize;
-    if (!shared.InUse) {
-        shared.InUse = true;
-        sharing = true;
-        buffer = shared.Bytes;
-    }
     position = 0;
     bufferStart = 0;
     bufferLength = 0;
@@ -63,16 +45,21 @@ bool FileReader::Seek(std::int64_t newPosition) noexcept
     if (!IsOpen() || newPosition < 0) {
         return false;
     }
-    position = newPosition;  // the buffer is kept: a seek inside it costs nothing
+    position = newPosition;  // the window is kept: a seek inside it costs nothing
     return true;
 }
 
 bool FileReader::Fill(std::int64_t at) noexcept
 {
-    // One read: a short count is the end of the file, or the next call simply refills from there.
+    // The rest of the file in one read when the window holds it: a small file's tail comes with
+    // its head. One read either way: a short count is the end of the file, or the next call
+    // simply refills from there.
+    const std::int64_t rest = size - at;
+    const std::size_t length =
+        rest > 0 && static_cast<std::uint64_t>(rest) <= capacity ? static_cast<std::size_t>(rest) : fill;
     bufferStart = at;
     bufferLength = 0;
-    const std::int64_t got = raw::ReadAt(handle, buffer, BufferSize, at);
+    const std::int64_t got = raw::ReadAt(handle, buffer, length, at);
     if (got < 0) {
         return false;
     }
@@ -92,8 +79,8 @@ std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept
                               position < bufferStart + static_cast<std::int64_t>(bufferLength);
         if (!inBuffer) {
             const std::size_t wanted = count - done;
-            if (wanted >= BufferSize) {
-                // A large read goes straight to the destination.
+            if (wanted >= capacity) {
+                // A read larger than the window goes straight to the destination.
                 const std::int64_t got = raw::ReadAt(handle, out + done, wanted, position);
                 if (got < 0) {
                     return -1;
@@ -138,7 +125,6 @@ bool FileReader::Close() noexcept
     const std::intptr_t closing = handle;
     handle = raw::NoHandle;
     bufferLength = 0;
-    ReleaseBuffer();
     return raw::Close(closing);
 }
 

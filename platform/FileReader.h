@@ -7,16 +7,23 @@
 
 namespace sonikor::platform {
 
-// Read-only access to one existing regular file, for the tag readers and the analyser.
-// Opening never blocks and refuses anything that is not a regular file (a FIFO, socket or device
-// named *.mp3 is simply unreadable). Reads are served from one fixed buffer: the ID3v2 frame walk
-// makes many tiny reads and seeks, and a system call for each would dominate the run time.
-// No exception leaves this type; the file is closed at the latest by the destructor.
+// Read-only access to one existing regular file, for the tag readers and the analyser: the one
+// way a reader gets the bytes of a file. Opening never blocks and refuses anything that is not a
+// regular file (a FIFO, socket or device named *.mp3 is simply unreadable); the size is taken
+// once, at the open. Reads are served from a window of the file's bytes: the ID3v2 frame walk
+// makes many tiny reads and seeks, and a system call for each would dominate the run time. A read
+// outside the window moves it: one read of the rest of the file when that fits the window,
+// otherwise of the fill length from there on. No exception leaves this type; the file is closed
+// at the latest by the destructor.
 class FileReader {
 public:
+    // The window of a reader that brings none of its own, and its fill length.
     static constexpr std::size_t BufferSize = 4096;
 
     FileReader() noexcept = default;
+    // A window in memory of the owner's, kept while the reader lives; fillLength is at most its
+    // size. An analysis of a whole file gives a window that holds a small file whole.
+    FileReader(std::span<unsigned char> window, std::size_t fillLength) noexcept;
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -33,26 +40,23 @@ public:
     // Reads up to count bytes at the read position and advances it; returns the number of bytes
     // read (fewer only at the end of the file), or -1 on an error.
     std::int64_t Read(void* buffer, std::size_t count) noexcept;
-    // The bytes already in the buffer from the read position on, to look at without a read or a
-    // copy; empty when the position lies outside the buffer. Valid until the next call.
+    // The bytes already in the window from the read position on, to look at without a read or a
+    // copy; empty when the position lies outside it. Valid until the next call.
     std::span<const unsigned char> Buffered() const noexcept;
     // Closes the file; false when closing failed. Closing a closed reader succeeds.
     bool Close() noexcept;
 
 private:
     bool Fill(std::int64_t at) noexcept;
-    void ReleaseBuffer() noexcept;
 
     std::intptr_t handle = -1;
     std::int64_t size = 0;
     std::int64_t position = 0;
     std::int64_t bufferStart = 0;   // file offset of buffer[0]
     std::size_t bufferLength = 0;   // valid bytes in buffer
-    // The readers open a file one after the other, each with a reader of its own: while the
-    // thread's shared buffer is free an open file uses it, so that the same memory (still in the
-    // processor's cache) serves them all; a reader opened meanwhile uses its own.
     unsigned char* buffer = own;
-    bool sharing = false;
+    std::size_t capacity = BufferSize;
+    std::size_t fill = BufferSize;
     unsigned char own[BufferSize];
 };
 

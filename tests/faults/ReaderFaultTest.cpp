@@ -21,15 +21,17 @@ namespace {
 
 std::string Text(std::string_view text) { return std::string(1, '\0') + std::string(text); }
 
-// An ID3v2.3 tag whose title lies past the reader's first 4 KiB, audio frames and no ID3v1 block.
+// An ID3v2.3 tag whose title lies past the analysis's first read, in a file too large for its
+// window to hold whole; audio frames and no ID3v1 block.
 std::string FileWithAWideTag(const std::string& artist, const std::string& title)
 {
-    const std::string frames = test::Frame("TPE1", Text(artist)) + test::Frame("PRIV", std::string(6000, 'p')) +
+    const std::string frames = test::Frame("TPE1", Text(artist)) +
+                               test::Frame("PRIV", std::string(TMPEGaudio::FileWindowSize, 'p')) +
                                test::Frame("TIT2", Text(title));
     return test::Tag3(frames) + test::MpegFrames(test::Mpeg1Layer3At128, test::Mpeg1Layer3At128Size, 3);
 }
 
-// From the first read inside the tag past the first 4 KiB on, every read of one file fails: the
+// From the first read inside the tag past the analysis's first read on, every read of one file fails: the
 // disk stopped answering in the middle of the frame walk. Safe with suggestions made on several
 // threads at once.
 struct DyingDisk {
@@ -58,7 +60,8 @@ int CloseNoting(int fd)
 
 ssize_t PreadDying(int fd, void* buffer, size_t count, off_t offset)
 {
-    if (fd == disk.Fd && (disk.Dead || (offset >= 4096 && offset < disk.TagEnd))) {
+    if (fd == disk.Fd &&
+        (disk.Dead || (offset >= static_cast<off_t>(TMPEGaudio::FileWindowFill) && offset < disk.TagEnd))) {
         disk.Dead = true;
         errno = EIO;
         return -1;
@@ -100,12 +103,13 @@ TEST(ReaderFaults, AReadThatFailsInTheMiddleOfAFrameWalkLeavesThatRowItsNameAndT
 // A file that gives every field of the analyser and its two readers a value other than its reset
 // one: all seven ID3v2 frames, junk before an MPEG frame with every header bit set that can be,
 // a Xing header with quality and encoder text, and an ID3v1.1 block.
-std::string FileFillingEveryField()
+std::string FileFillingEveryField(std::size_t passedOver = 0)
 {
     const std::string frames = test::Frame("TIT2", Text("Title")) + test::Frame("TPE1", Text("Artist")) +
                                test::Frame("TALB", Text("Album")) + test::Frame("TRCK", Text("7/12")) +
                                test::Frame("TYER", Text("1999")) + test::Frame("TCON", Text("(17)Rock")) +
-                               test::Frame("COMM", std::string("\0eng", 4) + "about" + std::string(1, '\0') + "text");
+                               test::Frame("COMM", std::string("\0eng", 4) + "about" + std::string(1, '\0') + "text") +
+                               (passedOver > 0 ? test::Frame("PRIV", std::string(passedOver, 'p')) : std::string());
     // MPEG 1 Layer III with CRC, 128 kbit/s, 44100 Hz, padded, private bit; joint stereo with mode
     // extension 2, copyright, original, emphasis 1: 418 bytes.
     constexpr std::uint32_t header = 0xFFFA936D;
@@ -183,33 +187,47 @@ std::vector<std::string> Fields(const TMPEGaudio& a)
 
 TEST(ReaderFaults, AnAnalysisBrokenOffAtAnyReadResetsEveryField)
 {
-    test::TempDir temp;
-    const std::string path = temp / "full.mp3";
-    test::WriteFile(path, FileFillingEveryField());
-    const TMPEGaudio fresh;
-    const std::vector<std::string> reset = Fields(fresh);
+    struct Case {
+        const char* What;
+        std::size_t PassedOver;  // bytes of a frame passed over at the end of the tag
+        int LeastReads;
+    };
+    // A small file is read whole at once; behind a frame larger than the window the frames' end,
+    // the audio and the ID3v1 block each need a read of their own.
+    const Case cases[] = {
+        {"a file the window holds whole", 0, 1},
+        {"a tag larger than the window", TMPEGaudio::FileWindowSize, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        test::TempDir temp;
+        const std::string path = temp / "full.mp3";
+        test::WriteFile(path, FileFillingEveryField(c.PassedOver));
+        const TMPEGaudio fresh;
+        const std::vector<std::string> reset = Fields(fresh);
 
-    TMPEGaudio audio;
-    int reads = 0;
-    {
-        test::FailingCall<&platform::Syscalls::Pread> counting(0, 0);
-        ASSERT_TRUE(audio.Analyze(path));
-        reads = counting.Calls();
-    }
-    const std::vector<std::string> full = Fields(audio);
-    ASSERT_EQ(full.size(), reset.size());
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        EXPECT_NE(full[i], reset[i]) << "the file leaves this field at its reset value";
-    }
-    ASSERT_GE(reads, 4);  // ID3v1, the ID3v2 header, the frame walk, the audio
+        TMPEGaudio audio;
+        int reads = 0;
+        {
+            test::FailingCall<&platform::Syscalls::Pread> counting(0, 0);
+            ASSERT_TRUE(audio.Analyze(path));
+            reads = counting.Calls();
+        }
+        const std::vector<std::string> full = Fields(audio);
+        ASSERT_EQ(full.size(), reset.size());
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            EXPECT_NE(full[i], reset[i]) << "the file leaves this field at its reset value";
+        }
+        ASSERT_GE(reads, c.LeastReads);
 
-    // From read n on the disk fails: whatever was filled by the file before must go.
-    for (int n = 1; n <= reads; ++n) {
-        SCOPED_TRACE("the disk fails from read " + std::to_string(n));
-        ASSERT_TRUE(audio.Analyze(path));
-        test::FailingCall<&platform::Syscalls::Pread> failing(n, EIO, true);
-        EXPECT_FALSE(audio.Analyze(path));
-        EXPECT_EQ(Fields(audio), reset);
+        // From read n on the disk fails: whatever was filled by the file before must go.
+        for (int n = 1; n <= reads; ++n) {
+            SCOPED_TRACE("the disk fails from read " + std::to_string(n));
+            ASSERT_TRUE(audio.Analyze(path));
+            test::FailingCall<&platform::Syscalls::Pread> failing(n, EIO, true);
+            EXPECT_FALSE(audio.Analyze(path));
+            EXPECT_EQ(Fields(audio), reset);
+        }
     }
 }
 
