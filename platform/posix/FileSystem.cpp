@@ -21,16 +21,15 @@ bool IsDot(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1
 
 std::uint32_t ReadOnlyBit(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0 ? AttrReadOnly : 0u; }
 
-// The attribute bits of one entry. The entry type of readdir says most; the file system is asked
-// only for what it doesn't say.
-std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileReadOnly)
+// The attribute bits of one entry. The entry type of the listing says most; the file system is
+// asked only for what it doesn't say.
+std::uint32_t AttributesOf(int dirFd, const char* name, unsigned char type, FileReadOnly fileReadOnly)
 {
-    std::uint32_t attributes = entry.d_name[0] == '.' ? AttrHidden : 0u;
-    unsigned char type = entry.d_type;
+    std::uint32_t attributes = name[0] == '.' ? AttrHidden : 0u;
     struct stat info {};
     bool haveInfo = false;
     if (type == DT_UNKNOWN) {
-        if (Sys().Fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (Sys().Fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return attributes;  // vanished meanwhile: listed as a plain file
         }
         haveInfo = true;
@@ -40,7 +39,7 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
         // A link to a folder carries the folder bit as well, so the search never enters it.
         struct stat target {};
         attributes |= AttrLink;
-        if (Sys().Fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
+        if (Sys().Fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) {
             attributes |= AttrDirectory;
         }
         return attributes;
@@ -51,7 +50,7 @@ std::uint32_t AttributesOf(int dirFd, const dirent& entry, FileReadOnly fileRead
     if (type != DT_DIR && fileReadOnly == FileReadOnly::NotAsked) {
         return attributes;
     }
-    if (haveInfo || Sys().Fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (haveInfo || Sys().Fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         attributes |= ReadOnlyBit(info);
     }
     return attributes;
@@ -102,21 +101,36 @@ void SortAsCaseInsensitive(std::vector<DirEntry>& entries)
 std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask, FileReadOnly fileReadOnly)
 {
     std::vector<DirEntry> entries;
-    // opendir rather than open and fdopendir: two calls fewer a folder.
-    DIR* dir = Sys().Opendir(folder.c_str());
-    if (dir == nullptr) {
+    // The kernel's records read directly: opendir would ask for the folder's status besides, a
+    // call per folder that a search of many small folders feels.
+    const int dirFd = Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (dirFd < 0) {
         return entries;
     }
-    const int dirFd = ::dirfd(dir);
+    struct Closing {
+        int Fd;
+        ~Closing() { Sys().Close(Fd); }  // also when memory runs out for an entry
+    } closing{dirFd};
     const TMask compiled(mask);
+    alignas(dirent64) char records[32 * 1024];
     // A listing that breaks off halfway keeps what it read until then, as the end of it would.
-    while (const dirent* entry = Sys().Readdir(dir)) {
-        if (IsDot(entry->d_name) || !compiled.Matches(entry->d_name)) {
-            continue;
+    for (;;) {
+        const ssize_t got = RetryInterrupted([&] { return Sys().Getdents64(dirFd, records, sizeof records); });
+        if (got <= 0) {
+            break;
         }
-        entries.push_back({entry->d_name, AttributesOf(dirFd, *entry, fileReadOnly)});
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+            if (entry->d_reclen == 0) {
+                break;
+            }
+            at += entry->d_reclen;
+            if (IsDot(entry->d_name) || !compiled.Matches(entry->d_name)) {
+                continue;
+            }
+            entries.push_back({entry->d_name, AttributesOf(dirFd, entry->d_name, entry->d_type, fileReadOnly)});
+        }
     }
-    Sys().Closedir(dir);
 
     SortAsCaseInsensitive(entries);
     return entries;

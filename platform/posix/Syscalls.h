@@ -47,10 +47,9 @@ struct Syscalls {
     char* (*Getcwd)(char* buffer, size_t size);
     int (*Faccessat)(int dirFd, const char* path, int mode, int flags);
     int (*Statfs)(const char* path, struct statfs* info);
-    // Folders.
-    DIR* (*Opendir)(const char* path);
-    struct dirent* (*Readdir)(DIR* dir);  // nullptr at the end; errno set too on an error
-    int (*Closedir)(DIR* dir);
+    // Folders: a listing opens the folder with Open (O_DIRECTORY) and reads its entries as the
+    // kernel's dirent64 records, 0 at the end.
+    ssize_t (*Getdents64)(int fd, void* buffer, size_t size);
     int (*Mkdir)(const char* path, mode_t mode);
     // The process and its sources of unique names.
     ssize_t (*Getrandom)(void* buffer, size_t size, unsigned flags);

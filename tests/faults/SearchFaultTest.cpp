@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -169,45 +170,52 @@ TEST(SearchFaults, LinkLoopsEndTheSearchAndEachFileIsListedOnce)
 // under the search): readdir reports the error once that folder's DIR has given Survivors entries.
 struct BrokenListing {
     std::string Folder;
-    int Survivors = 0;
-    DIR* Dir = nullptr;
-    int Given = 0;
+    int Survivors = 0;  // entries given before the break, at most
+    int Fd = -1;
+    int Reads = 0;
     bool Closed = false;
 };
 BrokenListing broken;
 std::mutex brokenMutex;  // the search lists folders on several threads at once
 
-DIR* OpendirNoting(const char* path)
+int OpenNoting(const char* path, int flags, mode_t mode)
 {
-    DIR* dir = platform::RealSyscalls().Opendir(path);
+    const int fd = platform::RealSyscalls().Open(path, flags, mode);
     const std::lock_guard lock(brokenMutex);
-    if (broken.Folder == path) {
-        broken.Dir = dir;
-        broken.Given = 0;
+    if (broken.Folder == path && fd >= 0) {
+        broken.Fd = fd;
+        broken.Reads = 0;
     }
-    return dir;
+    return fd;
 }
 
-int ClosedirNoting(DIR* dir)
-{
-    const std::lock_guard lock(brokenMutex);
-    if (dir == broken.Dir) {
-        broken.Dir = nullptr;  // the next folder's DIR may get the same address
-        broken.Closed = true;
-    }
-    return platform::RealSyscalls().Closedir(dir);
-}
-
-dirent* ReaddirBreaking(DIR* dir)
+int CloseNoting(int fd)
 {
     {
         const std::lock_guard lock(brokenMutex);
-        if (dir == broken.Dir && broken.Given++ >= broken.Survivors) {
-            errno = EIO;
-            return nullptr;
+        if (fd == broken.Fd) {
+            broken.Fd = -1;  // the next folder opened may get the same number
+            broken.Closed = true;
         }
     }
-    return platform::RealSyscalls().Readdir(dir);
+    return platform::RealSyscalls().Close(fd);
+}
+
+// The first read gives a few entries (as many records as fit in room for the survivors, each at
+// least 24 bytes), the next one fails.
+ssize_t GetdentsBreaking(int fd, void* buffer, size_t size)
+{
+    {
+        const std::lock_guard lock(brokenMutex);
+        if (fd == broken.Fd && broken.Reads++ > 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (fd == broken.Fd) {
+            size = std::min<size_t>(size, 24 * static_cast<size_t>(broken.Survivors) + 23);
+        }
+    }
+    return platform::RealSyscalls().Getdents64(fd, buffer, size);
 }
 
 TEST(SearchFaults, AListingThatBreaksOffHalfwayEndsThatFolderOnlyAndTheSearchGoesOn)
@@ -230,9 +238,9 @@ TEST(SearchFaults, AListingThatBreaksOffHalfwayEndsThatFolderOnlyAndTheSearchGoe
 
     broken = BrokenListing{temp / "b/", 3};  // "." and ".." may be among the three
     platform::Syscalls fake = platform::RealSyscalls();
-    fake.Opendir = OpendirNoting;
-    fake.Readdir = ReaddirBreaking;
-    fake.Closedir = ClosedirNoting;
+    fake.Open = OpenNoting;
+    fake.Getdents64 = GetdentsBreaking;
+    fake.Close = CloseNoting;
     TFileList list;
     {
         platform::ScopedSyscalls seam(fake);

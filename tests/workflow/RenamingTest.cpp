@@ -561,10 +561,10 @@ TEST_F(Rename, TheDryRunListsAFolderAtMostOnceARun)
         Row(name + ".MP3", "TRACK" + std::to_string(i));
     }
     ASSERT_EQ(::link((temp / "in/TRACK7.MP3").c_str(), (temp / "in/TRACK7.mp3").c_str()), 0);
-    const test::FailingCall<&platform::Syscalls::Opendir> listings(0, 0);
+    const test::FailingCall<&platform::Syscalls::Getdents64> listingReads(0, 0);
     TDryRunMover dryRun;
     Run(&dryRun);
-    EXPECT_EQ(listings.Calls(), 1);
+    EXPECT_EQ(listingReads.Calls(), 2);  // one listing: its entries, then the empty read at its end
     EXPECT_EQ(outcomes.size(), 200u);
     EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.stays; }), 199);
 }
