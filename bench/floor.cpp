@@ -1,7 +1,11 @@
-// The floor of the suggestion's own I/O: for every file, exactly the opens, seeks and reads that
-// the tag readers and the analyser are designed to make, through the same buffered reader, and
-// nothing else (no decoding beyond what picks the next read). Prints a line per file.
-//   floor FOLDER...
+// The floor of the suggestion's own I/O on one thread, over the files of the bare readdir walk.
+// Prints a line per file.
+//   floor [--mode least|readers] [--window BYTES] [--fill BYTES] FOLDER...
+// least (the default): one open, one size, the window (the whole file when it fits, else the
+// head), the last 128 bytes, one close: the least one analysis can do (LeastReads.h).
+// readers: exactly the opens, seeks and reads that the tag readers and the analyser make when
+// each opens the file by name, through the same buffered reader, and nothing else (no decoding
+// beyond what picks the next read).
 
 #include <algorithm>
 #include <array>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LeastReads.h"
 #include "TreeWalk.h"
 #include "platform/FileReader.h"
 
@@ -118,15 +123,25 @@ std::string ReadFile(FileReader& reader, const std::string& path)
 
 int main(int argc, char** argv)
 {
+    bool least = true;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--mode") == 0) {
+        least = std::strcmp(argv[2], "readers") != 0;
+        first = 3;
+    }
+    bench::WindowShape shape;
+    first = bench::ParseWindow(argc, argv, first, shape);
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         bench::WalkMp3(argv[i], paths);
     }
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
     FileReader reader;
+    std::vector<unsigned char> window;
     for (const std::string& path : paths) {
-        const std::string title = ReadFile(reader, path);
+        const std::string title =
+            least ? std::to_string(bench::ReadLeast(path, window, shape)) : ReadFile(reader, path);
         std::fwrite(path.data(), 1, path.size(), stdout);
         std::fputc('\t', stdout);
         std::fwrite(title.data(), 1, title.size(), stdout);

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Builds a reproducible corpus of tagged MP3 files for the benchmarks.
 
-    make_corpus.py OUT_DIR COUNT [--seed N] [--cache DIR]
+    make_corpus.py OUT_DIR COUNT [--seed N] [--cache DIR] [--seconds S]
 
 A few short tones are encoded once with lame (CBR, VBR with a Xing header, mono, MPEG-2 at
 22050 and 24000 Hz) and reused; every file gets its own ID3v2.3 tag (the seven frames the
 readers keep, four frames they skip, about 1.2 KB of padding, a picture on a quarter of the
 files, Latin-1 and UTF-16 text) and an ID3v1 block. The files land in nested folders
 OUT_DIR/artist/album/, with a small non-MP3 file in every album folder. The same seed and
-count always give the same bytes; a finished corpus is recognised by its stamp and kept.
+count always give the same bytes; a finished corpus is recognised by its stamp and kept. With
+--seconds the tones last that long instead of 1.5 s: 15 s gives files of a few hundred KiB.
 """
 
 import argparse
@@ -50,8 +51,8 @@ GENRES = ["(17)Rock", "(13)Pop", "Jazz", "(8)", "(32)Classical", "Electronic", "
 V1_GENRES = [17, 13, 8, 8, 32, 52, 2, 255]
 
 
-def tone(path, rate, channels, frequency):
-    frames = int(rate * TONE_SECONDS)
+def tone(path, rate, channels, frequency, seconds):
+    frames = int(rate * seconds)
     samples = bytearray()
     for i in range(frames):
         value = int(12000 * math.sin(2 * math.pi * frequency * i / rate))
@@ -63,16 +64,17 @@ def tone(path, rate, channels, frequency):
         out.writeframes(bytes(samples))
 
 
-def encode_payloads(cache):
-    """The audio of each payload, encoded once per cache folder."""
+def encode_payloads(cache, seconds):
+    """The audio of each payload, encoded once per cache folder and length."""
     os.makedirs(cache, exist_ok=True)
     audio = {}
     for index, (name, rate, channels, options, _) in enumerate(PAYLOADS):
-        target = os.path.join(cache, name + ".mp3")
+        length = "" if seconds == TONE_SECONDS else "-%gs" % seconds
+        target = os.path.join(cache, name + length + ".mp3")
         if not os.path.exists(target):
             with tempfile.TemporaryDirectory() as work:
                 wav = os.path.join(work, "tone.wav")
-                tone(wav, rate, channels, 220.0 * (index + 2))
+                tone(wav, rate, channels, 220.0 * (index + 2), seconds)
                 partial = os.path.join(work, "tone.mp3")
                 subprocess.run(["lame", "--silent", "--noreplaygain", *options, wav, partial], check=True)
                 shutil.move(partial, target)
@@ -114,7 +116,7 @@ def picture_frame(rng):
     return frame("APIC", b"\x00image/jpeg\x00\x03\x00" + image)
 
 
-def id3v2(fields, rng, utf16):
+def id3v2(fields, rng, utf16, seconds):
     frames = [
         text_frame("TIT2", fields["title"], utf16),
         text_frame("TPE1", fields["artist"], utf16),
@@ -124,7 +126,7 @@ def id3v2(fields, rng, utf16):
         text_frame("TPOS", "1/1", False),
         text_frame("TYER", str(fields["year"]), False),
         text_frame("TCON", fields["genre"], False),
-        text_frame("TLEN", str(int(TONE_SECONDS * 1000)), False),
+        text_frame("TLEN", str(int(seconds * 1000)), False),
         comment_frame(fields["comment"], utf16),
         text_frame("TSSE", "LAME 3.100", False),
     ]
@@ -151,9 +153,9 @@ def safe_name(text):
     return text.replace("/", "_")
 
 
-def build(out_dir, count, seed, cache):
+def build(out_dir, count, seed, cache, seconds):
     rng = random.Random(seed)
-    audio = encode_payloads(cache)
+    audio = encode_payloads(cache, seconds)
     names = [payload[0] for payload in PAYLOADS]
     weights = [payload[4] for payload in PAYLOADS]
     tracks_per_album = 12
@@ -186,7 +188,7 @@ def build(out_dir, count, seed, cache):
                 extension = ".MP3" if rng.random() < 0.05 else ".mp3"
                 name = "%02d - %s%s" % (track, safe_name(fields["title"]), extension)
                 with open(os.path.join(album_dir, name), "wb") as out:
-                    out.write(id3v2(fields, rng, utf16) + payload + id3v1(fields))
+                    out.write(id3v2(fields, rng, utf16, seconds) + payload + id3v1(fields))
                 written += 1
 
 
@@ -196,11 +198,14 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=6)
     parser.add_argument("--cache", help="folder for the encoded tones (default: OUT_DIR/../tones)")
+    parser.add_argument("--seconds", type=float, default=TONE_SECONDS, help="length of each file's audio")
     args = parser.parse_args()
 
     out_dir = os.path.abspath(args.out_dir)
     cache = args.cache or os.path.join(os.path.dirname(out_dir), "tones")
     stamp_text = "format %d seed %d count %d\n" % (FORMAT_VERSION, args.seed, args.count)
+    if args.seconds != TONE_SECONDS:
+        stamp_text += "seconds %g\n" % args.seconds
     stamp = os.path.join(out_dir, STAMP)
     if os.path.exists(stamp):
         with open(stamp) as existing:
@@ -209,7 +214,7 @@ def main():
     if os.path.exists(out_dir):
         shutil.rmtree(out_dir)
     os.makedirs(out_dir)
-    build(out_dir, args.count, args.seed, cache)
+    build(out_dir, args.count, args.seed, cache, args.seconds)
     with open(stamp, "w") as done:
         done.write(stamp_text)
     return 0
