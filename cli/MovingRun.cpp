@@ -25,7 +25,8 @@ TMovingRun::TMovingRun(std::ostream& out, std::ostream& errors, const TMovingRun
                        TTerminalProgress::Clock::time_point started)
     : err(errors),
       style(runStyle),
-      lines(out, true),
+      // Gathered rows on a terminal would meet the progress line drawn meanwhile.
+      lines(out, !runStyle.DryRun || platform::IsTerminal(platform::StandardStream::Output)),
       progress(errors, ShowsProgress(runStyle.Json), ProgressLabel(runStyle), started),
       clearBeforeRows(platform::IsTerminal(platform::StandardStream::Output))
 {
@@ -59,6 +60,9 @@ void TMovingRun::Row(std::string_view line)
 std::optional<int> TMovingRun::Ending(std::string_view notReached, bool refused)
 {
     progress.Clear();
+    if (!outputFailed && !lines.Finish()) {
+        outputFailed = true;  // the last block of a dry run's gathered rows
+    }
     if (!refused && style.JsonSummary && !outputFailed && !(lines.Line(SummaryJson(counts, style.Of)) && lines.Finish())) {
         outputFailed = true;
     }

@@ -26,6 +26,8 @@ struct TMovingRunStyle {
 // the summary the run ends with.
 class TMovingRun {
 public:
+    // A dry run, which moves nothing, gathers its rows into blocks (unless the output is a
+    // terminal) instead of handing each on as soon as it is done.
     TMovingRun(std::ostream& out, std::ostream& err, const TMovingRunStyle& style,
                TTerminalProgress::Clock::time_point started);
 

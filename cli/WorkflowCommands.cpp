@@ -442,7 +442,7 @@ int RunRename(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     TJournaledMoves journaled(ProgramName);
     const TRunJournal& journal = journaled.Journal();
-    TDryRunMover dryRunMover;
+    TDryRunMover dryRunMover(run.Args.Jobs);
     IFileMover& mover = run.Args.DryRun ? static_cast<IFileMover&>(dryRunMover) : journaled;
     bool warned = false;
     const TRenameResult result =

@@ -1,9 +1,12 @@
 #include "workflow/DryRun.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "workflow/OrderedPool.h"
 
 namespace sonikor {
 
@@ -20,10 +23,14 @@ struct TDryRunMover::Pending {
     std::optional<NameKey> ToKey;
     EntryInfo Source;
     const platform::VolumeInfo* Volume = nullptr;  // the target's file system
+    const TMoveLookups* Ahead = nullptr;           // the look-ups made ahead, if any
 };
 
 TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
 {
+    if (lastFolder && lastFolder->first == folder) {
+        return lastFolder->second;
+    }
     auto found = folders.find(folder);
     if (found == folders.end()) {
         Folder info;
@@ -34,6 +41,7 @@ TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
         }
         found = folders.emplace(folder, std::move(info)).first;
     }
+    lastFolder = &*found;
     return found->second;
 }
 
@@ -47,7 +55,8 @@ std::optional<TDryRunMover::NameKey> TDryRunMover::KeyOf(const std::string& path
     return NameKey{folder.Info.Id, folder.IgnoresCase ? platform::UpperCase(name) : std::string(name)};
 }
 
-EntryInfo TDryRunMover::Resolve(const std::string& path, const std::optional<NameKey>& key) const
+EntryInfo TDryRunMover::Resolve(const std::string& path, const std::optional<NameKey>& key,
+                                const EntryInfo* lookedUp) const
 {
     if (key) {
         const auto known = names.find(*key);
@@ -55,7 +64,118 @@ EntryInfo TDryRunMover::Resolve(const std::string& path, const std::optional<Nam
             return known->second;
         }
     }
-    return platform::LookUpEntry(path);
+    return lookedUp ? *lookedUp : platform::LookUpEntry(path);
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t value) noexcept
+{
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+// How many of a filter's bits a name sets: with 16 bits a name, one name in about four hundred
+// that no move asks for is kept all the same.
+constexpr unsigned FilterProbes = 4;
+constexpr std::size_t FilterBitsPerName = 16;
+
+}  // namespace
+
+void TDryRunMover::NameFilter::Size(std::size_t count)
+{
+    bits.assign(std::max<std::size_t>(1, count * FilterBitsPerName / 64 + 1), 0);
+}
+
+void TDryRunMover::NameFilter::Add(std::uint64_t hash)
+{
+    const std::size_t total = bits.size() * 64;
+    for (unsigned probe = 0; probe < FilterProbes; ++probe) {
+        const std::size_t bit = Mix(hash, probe) % total;
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool TDryRunMover::NameFilter::MayHold(std::uint64_t hash) const noexcept
+{
+    if (bits.empty()) {
+        return true;
+    }
+    const std::size_t total = bits.size() * 64;
+    for (unsigned probe = 0; probe < FilterProbes; ++probe) {
+        const std::size_t bit = Mix(hash, probe) % total;
+        if ((bits[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::uint64_t HashOf(const platform::FileIdentity& folder, std::string_view name) noexcept
+{
+    std::uint64_t h = Mix(Mix(0, folder.Device), folder.Inode);
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    }
+    return Mix(h, name.size());
+}
+
+}  // namespace
+
+unsigned TDryRunMover::LookAheadWorkers() const noexcept { return workers == 0 ? DefaultWorkerCount() : workers; }
+
+void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
+{
+    for (NameFilter* filter : {&sources, &targets}) {
+        filter->Size(count);
+    }
+    // Few names are shared: a filter of a sixteenth of the size still keeps its false yeses rare.
+    for (NameFilter* filter : {&sharedSources, &sharedTargets}) {
+        filter->Size(count / 16);
+    }
+    std::string from;
+    std::string to;
+    const auto add = [&](const std::string& path, NameFilter& once, NameFilter& twice) {
+        if (const auto key = KeyOf(path)) {
+            const std::uint64_t hash = HashOf(key->Folder, key->Name);
+            if (once.MayHold(hash)) {
+                twice.Add(hash);
+            }
+            once.Add(hash);
+        }
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        if (move(k, from, to)) {
+            add(from, sources, sharedSources);
+            add(to, targets, sharedTargets);
+        }
+    }
+    foreseen = true;
+}
+
+void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& left, bool freed)
+{
+    if (!key) {
+        return;
+    }
+    if (foreseen) {
+        // A freed name matters to a move that goes to it or that starts from it too; a taken one
+        // to a move that starts from it or that goes to it too.
+        const std::uint64_t hash = HashOf(key->Folder, key->Name);
+        const bool asked = freed ? targets.MayHold(hash) || sharedSources.MayHold(hash)
+                                 : sources.MayHold(hash) || sharedTargets.MayHold(hash);
+        if (!asked) {
+            return;
+        }
+    }
+    names[*key] = left;
+}
+
+TMoveLookups TDryRunMover::LookUp(const std::string& from, const std::string& to) const
+{
+    return {platform::LookUpEntry(from), platform::LookUpEntry(to)};
 }
 
 bool TDryRunMover::MayChange(const std::string& folder)
@@ -83,7 +203,7 @@ bool TDryRunMover::ListedExactly(const std::string& folder, const std::string& n
 // left there is taken over by the real move, so it counts as free).
 bool TDryRunMover::TakenByAnother(const Pending& move)
 {
-    const EntryInfo target = Resolve(move.To, move.ToKey);
+    const EntryInfo target = Resolve(move.To, move.ToKey, move.Ahead ? &move.Ahead->To : nullptr);
     if (!target.Exists()) {
         return false;
     }
@@ -130,10 +250,8 @@ std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
     if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
         return TStayKind::PermissionDenied;
     }
-    if (move.FromKey) {
-        names[*move.FromKey] = EntryInfo{};
-    }
-    names[*move.ToKey] = move.Source;
+    Record(move.FromKey, EntryInfo{}, true);
+    Record(move.ToKey, move.Source, false);
     return std::nullopt;
 }
 
@@ -168,24 +286,34 @@ std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
         }
         taken += room;
     }
-    names[*move.ToKey] = copy;
+    Record(move.ToKey, copy, false);
     if (!MayChange(move.FromFolder)) {
         return TStayKind::BothKept;
     }
-    if (move.FromKey) {
-        names[*move.FromKey] = EntryInfo{};
-    }
+    Record(move.FromKey, EntryInfo{}, true);
     return std::nullopt;
 }
 
 std::optional<TStayReason> TDryRunMover::Move(const std::string& from, const std::string& to)
 {
+    return Foretell(from, to, nullptr);
+}
+
+std::optional<TStayReason> TDryRunMover::MoveLookedUp(const std::string& from, const std::string& to,
+                                              const TMoveLookups& ahead)
+{
+    return Foretell(from, to, &ahead);
+}
+
+std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const std::string& to,
+                                                  const TMoveLookups* ahead)
+{
     if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
         return StayReason(TStayKind::InvalidName);
     }
-    Pending move{from, to, platform::ContainingFolder(from), platform::ContainingFolder(to), {}, {}, {}, nullptr};
+    Pending move{from, to, platform::ContainingFolder(from), platform::ContainingFolder(to), {}, {}, {}, nullptr, ahead};
     move.FromKey = KeyOf(from);
-    move.Source = Resolve(from, move.FromKey);
+    move.Source = Resolve(from, move.FromKey, ahead ? &ahead->From : nullptr);
     if (move.Source.Type == EntryType::Unreachable) {
         return StayReason(TStayKind::PermissionDenied);
     }

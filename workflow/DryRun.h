@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/FileInfo.h"
 #include "workflow/FileMover.h"
@@ -18,9 +19,19 @@ namespace sonikor {
 // compared as the file system compares them: two spellings of one folder are one folder, and
 // where the file system ignores letter case, so does the forecast. Each folder is looked up once
 // a run, and listed at most once.
+//
+// In a run it looks its moves up on `jobs` worker threads ahead of their turn (0: as many as suit
+// the machine), and keeps the names its moves freed or took only where another move of the run
+// may ask for them, so that its memory doesn't grow with the run.
 class TDryRunMover : public IFileMover {
 public:
+    explicit TDryRunMover(unsigned jobs = 0) noexcept : workers(jobs) {}
+
     std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
+    unsigned LookAheadWorkers() const noexcept override;
+    void Foresee(std::size_t count, const TForeseenMove& move) override;
+    TMoveLookups LookUp(const std::string& from, const std::string& to) const override;
+    std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, const TMoveLookups& ahead) override;
 
 private:
     // A name as its folder's file system tells names apart: the folder's identity and the name,
@@ -38,9 +49,25 @@ private:
     };
     struct Pending;
 
+    // A set of names that may give a false yes, never a false no: which names the moves of a run
+    // ask for, in a few bits a name.
+    class NameFilter {
+    public:
+        void Size(std::size_t names);
+        void Add(std::uint64_t hash);
+        bool MayHold(std::uint64_t hash) const noexcept;
+
+    private:
+        std::vector<std::uint64_t> bits;
+    };
+
     Folder& FolderOf(const std::string& folder);
     std::optional<NameKey> KeyOf(const std::string& path);
-    platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key) const;
+    platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key,
+                                const platform::EntryInfo* lookedUp) const;
+    // Keeps what a move left under a name, where a later move may ask for it.
+    void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed);
+    std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, const TMoveLookups* ahead);
     bool Simulated(const std::optional<NameKey>& key) const { return key && names.count(*key) != 0; }
     bool MayChange(const std::string& folder);
     bool ListedExactly(const std::string& folder, const std::string& name);
@@ -51,10 +78,17 @@ private:
     std::optional<TStayKind> ForetellCopy(Pending& move);
 
     std::map<std::string, Folder> folders;  // by the folder's spelling
+    // The rows of one folder follow one another: the folder asked for last, without a search.
+    std::pair<const std::string, Folder>* lastFolder = nullptr;
     TVolumes volumes;
     std::map<NameKey, platform::EntryInfo> names;  // what the moves so far left under a name
     std::map<std::uint64_t, std::uint64_t> used;   // bytes the copies so far took on each file system
     std::uint64_t copies = 0;
+    unsigned workers = 0;
+    // The names the run's moves start from and go to, and those that more than one move starts
+    // from or goes to (after Foresee).
+    bool foreseen = false;
+    NameFilter sources, targets, sharedSources, sharedTargets;
 };
 
 }  // namespace sonikor

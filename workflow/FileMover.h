@@ -1,12 +1,25 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/FileInfo.h"
 #include "platform/Move.h"
 #include "workflow/StayReason.h"
 
 namespace sonikor {
+
+// What a forecaster asks the disk about one move before it foretells it: the entries the two
+// names lead to (links not followed).
+struct TMoveLookups {
+    platform::EntryInfo From;
+    platform::EntryInfo To;
+};
+
+// The paths of one move of a run, or false for a row that makes none.
+using TForeseenMove = std::function<bool(std::size_t, std::string& from, std::string& to)>;
 
 // Performs (or, for a dry run, foretells) one move of a rename run.
 class IFileMover {
@@ -17,6 +30,19 @@ public:
     // Each step of the moves from now on is told to steps as well (nullptr: to nobody), by a
     // mover that makes steps; a forecast makes none.
     virtual void TellStepsTo(platform::IMoveSteps* /*steps*/) {}
+
+    // A mover that only asks the disk (a dry run) may have its look-ups made on worker threads
+    // ahead of each move's turn: how many (0, the real move: none, one move after another).
+    virtual unsigned LookAheadWorkers() const noexcept { return 0; }
+    // With look-ahead, before the first move: the count moves of the run in their order.
+    virtual void Foresee(std::size_t, const TForeseenMove&) {}
+    // The look-ups of one move; on any thread, and changes nothing.
+    virtual TMoveLookups LookUp(const std::string&, const std::string&) const { return {}; }
+    // The move with its look-ups made ahead (the same as Move when those are of no use).
+    virtual std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, const TMoveLookups&)
+    {
+        return Move(from, to);
+    }
 };
 
 }  // namespace sonikor

@@ -7,6 +7,7 @@
 #include "platform/Move.h"
 #include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
+#include "workflow/OrderedPool.h"
 #include "workflow/TargetNames.h"
 
 namespace sonikor {
@@ -128,20 +129,13 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     TFileList::Batch reasons(list);
     TRemoveMoved removal(list);
     TTargetNames names;
-    for (std::size_t i = count; i-- > 0;) {
-        // A requested stop ends the run between rows; the rows not reached stay as they are.
-        if (platform::StopRequested()) {
-            return TRenameResult::Interrupted;
-        }
-        const TFileRow& row = list.Row(i);
-        TRenameOutcome outcome;
-        outcome.Row = i;
-        outcome.From = row.Path;
-        if (row.SuggestedName.empty()) {
+    // One row, its paths filled in; ahead: the mover's look-ups made meanwhile on a worker.
+    const auto handle = [&](TRenameOutcome& outcome, const TMoveLookups* ahead) {
+        const std::size_t i = outcome.Row;
+        if (list.Row(i).SuggestedName.empty()) {
             outcome.Reason = StayReason(TStayKind::NoSuggestion);
         } else {
-            outcome.To = NewPath(row, options);
-            if (platform::IsMoveLeftover(row.Path)) {
+            if (platform::IsMoveLeftover(outcome.From)) {
                 // What a killed move left, found before recovery took it away: no song to move.
                 outcome.Reason = StayReason(TStayKind::ProgramLeftover);
             } else if (outcome.From != outcome.To) {
@@ -149,7 +143,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
                 outcome.Reason = names.Refusal(outcome.To);
             }
             if (!outcome.Reason) {
-                outcome.Reason = mover.Move(outcome.From, outcome.To);
+                outcome.Reason = ahead ? mover.MoveLookedUp(outcome.From, outcome.To, *ahead) : mover.Move(outcome.From, outcome.To);
             }
         }
         if (outcome.Moved()) {
@@ -161,6 +155,64 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
             report(outcome);
         }
         progress.SetPosition(progress.Position() + 1);
+    };
+    // The rows from the bottom up: the k-th is row count - 1 - k.
+    const auto paths = [&](std::size_t k, std::string& from, std::string& to) {
+        const TFileRow& row = list.Row(count - 1 - k);
+        from = row.Path;
+        to = row.SuggestedName.empty() ? std::string() : NewPath(row, options);
+        return !row.SuggestedName.empty();
+    };
+    const unsigned workers = mover.LookAheadWorkers();
+    if (workers == 0) {
+        for (std::size_t k = 0; k < count; ++k) {
+            // A requested stop ends the run between rows; the rows not reached stay as they are.
+            if (platform::StopRequested()) {
+                return TRenameResult::Interrupted;
+            }
+            TRenameOutcome outcome;
+            outcome.Row = count - 1 - k;
+            paths(k, outcome.From, outcome.To);
+            handle(outcome, nullptr);
+        }
+        return TRenameResult::Done;
+    }
+    // The mover only asks the disk: its look-ups run on worker threads a bounded window ahead,
+    // and each row is still handled on this thread in its turn, as the loop above does it.
+    mover.Foresee(count, paths);
+    struct Ahead {
+        TRenameOutcome Outcome;
+        TMoveLookups Lookups;
+    };
+    struct Stopped {};
+    TPoolShape shape;
+    shape.Workers = workers;
+    try {
+        RunOrdered<Ahead>(
+            count, shape,
+            [&](std::size_t k) {
+                Ahead move;
+                move.Outcome.Row = count - 1 - k;
+                paths(k, move.Outcome.From, move.Outcome.To);
+                return move;
+            },
+            [&mover] {
+                return [&mover](Ahead&& move) {
+                    if (!move.Outcome.To.empty()) {
+                        move.Lookups = mover.LookUp(move.Outcome.From, move.Outcome.To);
+                    }
+                    return std::move(move);
+                };
+            },
+            [&](std::size_t, Ahead&& move) {
+                if (platform::StopRequested()) {
+                    throw Stopped{};
+                }
+                handle(move.Outcome, &move.Lookups);
+            },
+            [&progress] { progress.LetEventsRun(); });
+    } catch (const Stopped&) {
+        return TRenameResult::Interrupted;
     }
     return TRenameResult::Done;
 }

@@ -7,8 +7,12 @@ namespace sonikor {
 
 const platform::VolumeInfo* TVolumes::Of(const std::string& folder)
 {
+    if (last && last->first == folder) {
+        return last->second;
+    }
     const auto found = byFolder.find(folder);
     if (found != byFolder.end()) {
+        last = &*found;
         return found->second;
     }
     // A look at the folder is cheap; the file system's own look-up is made once per file system.
@@ -22,7 +26,7 @@ const platform::VolumeInfo* TVolumes::Of(const std::string& folder)
             volume = &byDevice.emplace(looked.Device, std::move(looked)).first->second;
         }
     }
-    byFolder.emplace(folder, volume);
+    last = &*byFolder.emplace(folder, volume).first;
     return volume;
 }
 

@@ -20,6 +20,8 @@ public:
 private:
     std::map<std::string, const platform::VolumeInfo*> byFolder;
     std::map<std::uint64_t, platform::VolumeInfo> byDevice;  // the folders of one file system share it
+    // The rows of one folder follow one another: the folder asked for last, without a search.
+    const std::pair<const std::string, const platform::VolumeInfo*>* last = nullptr;
 };
 
 // What the rename run checks before it moves a row, the same for the real run and the dry run:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "audio/MPEGaudio.h"
 #include "platform/posix/Syscalls.h"
@@ -168,12 +169,17 @@ TEST(SearchFaults, LinkLoopsEndTheSearchAndEachFileIsListedOnce)
 
 // The listing of one folder breaks off after a few entries (a disk error, a folder removed
 // under the search): readdir reports the error once that folder's DIR has given Survivors entries.
+// Each worker of the search has a table of open files of its own: a descriptor is the broken
+// folder's only on the thread that opened it.
 struct BrokenListing {
     std::string Folder;
     int Survivors = 0;  // entries given before the break, at most
     int Fd = -1;
+    std::thread::id Thread;
     int Reads = 0;
     bool Closed = false;
+
+    bool Is(int fd) const { return fd == Fd && std::this_thread::get_id() == Thread; }
 };
 BrokenListing broken;
 std::mutex brokenMutex;  // the search lists folders on several threads at once
@@ -184,6 +190,7 @@ int OpenNoting(const char* path, int flags, mode_t mode)
     const std::lock_guard lock(brokenMutex);
     if (broken.Folder == path && fd >= 0) {
         broken.Fd = fd;
+        broken.Thread = std::this_thread::get_id();
         broken.Reads = 0;
     }
     return fd;
@@ -193,7 +200,7 @@ int CloseNoting(int fd)
 {
     {
         const std::lock_guard lock(brokenMutex);
-        if (fd == broken.Fd) {
+        if (broken.Is(fd)) {
             broken.Fd = -1;  // the next folder opened may get the same number
             broken.Closed = true;
         }
@@ -207,11 +214,11 @@ ssize_t GetdentsBreaking(int fd, void* buffer, size_t size)
 {
     {
         const std::lock_guard lock(brokenMutex);
-        if (fd == broken.Fd && broken.Reads++ > 0) {
+        if (broken.Is(fd) && broken.Reads++ > 0) {
             errno = EIO;
             return -1;
         }
-        if (fd == broken.Fd) {
+        if (broken.Is(fd)) {
             size = std::min<size_t>(size, 24 * static_cast<size_t>(broken.Survivors) + 23);
         }
     }

@@ -551,6 +551,31 @@ TEST_F(Rename, AStopEndsTheRunBeforeTheNextRow)
     EXPECT_EQ(Left(), (std::vector<std::string>{"in/1.mp3", "in/2.mp3"}));
 }
 
+TEST_F(Rename, TheDryRunForetellsChainsAndSharedTargetsAmongManyMovesWhateverTheFolderIsCalled)
+{
+    // The dry run keeps a name a move freed or took only where another move may ask for it:
+    // among hundreds of moves that ask for no other's names, a chain and a shared target whose
+    // folder is spelled two ways.
+    for (int i = 0; i < 500; ++i) {
+        Row("in/f" + std::to_string(i) + ".mp3", "g" + std::to_string(i));
+    }
+    Row("in/b.mp3", "c");
+    Row("in/./c.mp3", "d");  // frees "c" for the row above
+    Row("in/1.mp3", "Same");
+    Row("in/./2.mp3", "Same");  // takes "Same" from the row above
+    Row("in/./e.mp3", "e2");
+    Row("in/e2.mp3", "e3");    // frees "e2", spelled the other way, for the row above
+    const TFileList copy = list;
+    TDryRunMover dryRun;
+    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
+    const auto simulated = outcomes;
+    outcomes.clear();
+    list = copy;
+    Run();
+    EXPECT_EQ(simulated, outcomes);
+    EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.stays; }), 505);
+}
+
 #ifndef _WIN32  // the listing is counted through the POSIX system-call seam
 TEST_F(Rename, TheDryRunListsAFolderAtMostOnceARun)
 {
