@@ -2,10 +2,13 @@
 // thread lists the next queued folder, as the program's search does, in no particular order),
 // then for each file the least reads of one analysis (LeastReads.h: one open, one size, the
 // window, the tail, one close). No decoding and no bookkeeping: what a cold cache leaves to the
-// disk. Prints the number of files and of bytes read.
+// disk. Each thread has a table of open files of its own, as the program's workers have. Prints
+// the number of files and of bytes read.
 //   parallel_floor THREADS [--window BYTES] [--fill BYTES] FOLDER...
 
 #include <dirent.h>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +23,10 @@
 #include "TreeWalk.h"
 
 namespace {
+
+// Each thread on a table of open files of its own, as the program's workers are: opens and
+// closes on a shared table wait for one another's lock.
+void OwnFileTable() { ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE); }
 
 // Lists one folder: its "*.mp3" files into files, its subfolders into folders.
 void ListOne(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
@@ -59,6 +66,7 @@ std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, i
     std::size_t busy = 0;
     std::vector<std::string> all;
     const auto work = [&] {
+        OwnFileTable();
         std::vector<std::string> files;
         std::vector<std::string> folders;
         std::unique_lock lock(mutex);
@@ -106,6 +114,7 @@ int main(int argc, char** argv)
     std::atomic<std::size_t> next{0};
     std::atomic<long long> total{0};
     const auto work = [&] {
+        OwnFileTable();
         std::vector<unsigned char> window;
         long long bytes = 0;
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
