@@ -19,6 +19,8 @@ corpus=$build/corpus
 # The journals of the renames measured here stay in the build folder, not among the user's runs.
 export XDG_STATE_HOME=$build/state
 sizes=(1000 10000 100000)
+# The corpus of files of a few hundred KiB (15 s of audio each) beside the small files.
+large=l10000
 
 "$bench/setup.sh"
 "$root/tools/setup.sh"
@@ -38,6 +40,7 @@ echo "== corpora" >&2
 for n in "${sizes[@]}"; do
   python3 "$bench/make_corpus.py" "$corpus/c$n" "$n" --cache "$corpus/tones"
 done
+python3 "$bench/make_corpus.py" "$corpus/$large" 10000 --cache "$corpus/tones" --seconds 15
 mkdir -p "$corpus/empty" "$results"
 rm -f "$results"/*.json "$results"/*.txt "$results"/*.dat
 
@@ -99,32 +102,38 @@ hyper_cold() {
     --export-json "$results/$name.json" "$@" >&2
 }
 
-echo "== suggestion (parallel and --jobs 1) vs TagLib vs the I/O floor, warm and cold" >&2
-for n in "${sizes[@]}"; do
+echo "== suggestion (parallel and --jobs 1) vs TagLib vs the one-open floor, warm and cold" >&2
+for n in "${sizes[@]}" "$large"; do
   count=$runs
-  ((n >= 100000 && count > 5)) && count=5
-  commands=(-n suggestion "$(line "${suggest[@]}" "$corpus/c$n")"
-    -n sequential "$(line "${sequential[@]}" "$corpus/c$n")"
-    -n taglib "$(line "$bin/taglib_reader" "$corpus/c$n")"
-    -n floor "$(line "$bin/floor" "$corpus/c$n")")
+  [[ $n == 100000 ]] && ((count > 5)) && count=5
+  tree=$corpus/c$n
+  [[ $n == "$large" ]] && tree=$corpus/$large
+  commands=(-n suggestion "$(line "${suggest[@]}" "$tree")"
+    -n sequential "$(line "${sequential[@]}" "$tree")"
+    -n taglib "$(line "$bin/taglib_reader" "$tree")"
+    -n floor "$(line "$bin/floor" "$tree")")
   load "suggest-$n"
-  hyper "suggest-$n" "$count" "${commands[@]}" -n core "$(line "$bin/suggest_run" "$key" "$corpus/c$n")"
+  hyper "suggest-$n" "$count" "${commands[@]}" -n core "$(line "$bin/suggest_run" "$key" "$tree")"
   coldCount=$((count < 5 ? count : 5))
-  ((n >= 100000 && coldCount > 3)) && coldCount=3
+  [[ $n == 100000 ]] && ((coldCount > 3)) && coldCount=3
   load "cold-$n"
-  hyper_cold "cold-$n" "$coldCount" "$corpus/c$n" "${commands[@]}"
+  hyper_cold "cold-$n" "$coldCount" "$tree" "${commands[@]}"
 done
 
-# The number of workers: 10 000 files, warm and cold.
+# The number of workers: 10 000 files, warm and cold, on both corpora.
 echo "== workers (10 000 files)" >&2
-jobs=()
-for j in 1 2 4 8 16 32 64; do
-  jobs+=(-n "jobs-$j" "$(line "${suggest[@]}" --jobs "$j" "$corpus/c10000")")
+for tree in c10000 "$large"; do
+  suffix=
+  [[ $tree == "$large" ]] && suffix=-large
+  jobs=()
+  for j in 1 2 4 8 16 32 64; do
+    jobs+=(-n "jobs-$j" "$(line "${suggest[@]}" --jobs "$j" "$corpus/$tree")")
+  done
+  load "jobs-warm$suffix"
+  hyper "jobs-warm$suffix" "$runs" "${jobs[@]}"
+  load "jobs-cold$suffix"
+  hyper_cold "jobs-cold$suffix" 5 "$corpus/$tree" "${jobs[@]}"
 done
-load jobs-warm
-hyper jobs-warm "$runs" "${jobs[@]}"
-load jobs-cold
-hyper_cold jobs-cold 5 "$corpus/c10000" "${jobs[@]}"
 
 # hyperfine runs all the runs of one command, then the next: a load that comes and goes tilts
 # the ratio. The suggestion of one worker and the floor once more, turn about.
@@ -137,18 +146,37 @@ python3 "$bench/paired.py" 30 "$results/paired-10000.json" suggestion floor \
 load paired-taglib-10000
 python3 "$bench/paired.py" 30 "$results/paired-taglib-10000.json" taglib suggestion \
   -- "$bin/taglib_reader" "$corpus/c10000" -- "${suggest[@]}" "$corpus/c10000"
+load paired-taglib-$large
+python3 "$bench/paired.py" 30 "$results/paired-taglib-$large.json" taglib suggestion \
+  -- "$bin/taglib_reader" "$corpus/$large" -- "${suggest[@]}" "$corpus/$large"
+# What many bare readers reach on a warm cache: the parallel floor with as many threads.
+load paired-parallel-floor-10000
+python3 "$bench/paired.py" 30 "$results/paired-parallel-floor-10000.json" suggestion floor \
+  -- "${suggest[@]}" "$corpus/c10000" -- "$bin/parallel_floor" "$workers" "$corpus/c10000"
 if [[ $cold != none ]]; then
-  load paired-taglib-cold-10000
-  python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/c10000" "$bin")" 10 \
-    "$results/paired-taglib-cold-10000.json" taglib suggestion \
-    -- "$bin/taglib_reader" "$corpus/c10000" -- "${suggest[@]}" "$corpus/c10000"
-  # What the disk itself allows many readers at once: the suggestion beside the bare readers of
-  # parallel_floor with as many threads as the suggestion has workers.
-  load paired-parallel-floor-cold-10000
-  python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/c10000" "$bin")" 10 \
-    "$results/paired-parallel-floor-cold-10000.json" suggestion floor \
-    -- "${suggest[@]}" "$corpus/c10000" -- "$bin/parallel_floor" "$workers" "$corpus/c10000"
+  for tree in c10000 "$large"; do
+    name=${tree#c}
+    load "paired-taglib-cold-$name"
+    python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/$tree" "$bin")" 10 \
+      "$results/paired-taglib-cold-$name.json" taglib suggestion \
+      -- "$bin/taglib_reader" "$corpus/$tree" -- "${suggest[@]}" "$corpus/$tree"
+    # What the disk itself allows many readers at once: the suggestion beside the bare readers of
+    # parallel_floor with as many threads as the suggestion has workers.
+    load "paired-parallel-floor-cold-$name"
+    python3 "$bench/paired.py" --prepare "$(line "$bench/cold.sh" "$cold" "$corpus/$tree" "$bin")" 10 \
+      "$results/paired-parallel-floor-cold-$name.json" suggestion floor \
+      -- "${suggest[@]}" "$corpus/$tree" -- "$bin/parallel_floor" "$workers" "$corpus/$tree"
+  done
 fi
+
+# The dry run of a rename in place against the suggestion, turn about, over 100 000 files; and
+# the peak memory of both and of the real rename (of a tree of hard links to the corpus).
+echo "== dry run (100 000 files)" >&2
+inPlace=$results/in-place.ini
+printf '[Opcje]\nKlucz=%s\nPodkatalogi=1\nTenSam=1\n' "$key" >"$inPlace"
+load paired-dry-run-100000
+python3 "$bench/paired.py" 5 "$results/paired-dry-run-100000.json" dry_run suggestion \
+  -- "$cli" rename --dry-run --settings "$inPlace" "$corpus/c100000" -- "$cli" suggest --settings "$inPlace" "$corpus/c100000"
 
 echo "== folder search (parallel and one folder after another) vs readdir walk (100 000 files), warm and cold" >&2
 folders=(-n folder_search "$(line "$bin/folder_search" "$corpus/c100000")"
@@ -183,6 +211,13 @@ for n in "${sizes[@]}"; do
   peak "suggest-$n" "${suggest[@]}" "$corpus/c$n"
 done
 peak sequential-100000 "${sequential[@]}" "$corpus/c100000"
+peak suggest-in-place-100000 "$cli" suggest --settings "$inPlace" "$corpus/c100000"
+peak dry-run-100000 "$cli" rename --dry-run --settings "$inPlace" "$corpus/c100000"
+links=$build/rename-work
+rm -rf "$links"
+cp -al "$corpus/c100000" "$links"
+peak rename-100000 "$cli" rename --settings "$inPlace" "$links"
+rm -rf "$links"
 peak taglib-10000 "$bin/taglib_reader" "$corpus/c10000"
 peak floor-10000 "$bin/floor" "$corpus/c10000"
 find "$corpus/c10000" -iname '*.mp3' >"$results/paths-10000.txt"

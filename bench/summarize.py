@@ -11,6 +11,7 @@ import re
 import sys
 
 SIZES = [1000, 10000, 100000]
+LARGE = "l10000"  # 10 000 files of a few hundred KiB
 MIB = 1024 * 1024
 
 
@@ -63,6 +64,25 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
+def workers_table(out, results, loads, suffix, corpus):
+    warm_jobs = medians(results, "jobs-warm" + suffix)
+    cold_jobs = medians(results, "jobs-cold" + suffix)
+    if not warm_jobs:
+        return
+    out.append("## The number of workers (%s, median of whole processes)\n" % corpus)
+    out.append("| workers | warm | warm speed-up | cold | cold speed-up |")
+    out.append("|---:|---:|---:|---:|---:|")
+    for j in (1, 2, 4, 8, 16, 32, 64):
+        name = "jobs-%d" % j
+        w = warm_jobs[name]["median"]
+        c = cold_jobs[name]["median"] if cold_jobs else float("nan")
+        out.append("| %d | %.3f s | %.2fx | %.3f s | %.2fx |" % (
+            j, w, warm_jobs["jobs-1"]["median"] / w, c,
+            (cold_jobs["jobs-1"]["median"] / c) if cold_jobs else float("nan")))
+    out.append("\nLoad average: warm %s; cold %s.\n" % (loads.get("jobs-warm" + suffix, "?"),
+                                                     loads.get("jobs-cold" + suffix, "?")))
+
+
 def main():
     results = sys.argv[1]
     out = []
@@ -86,22 +106,26 @@ def main():
                    "| --jobs 1 / floor | suggestion per file | fastest runs: TagLib / suggestion, --jobs 1 / floor "
                    "| load average |")
         out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
-        for n in SIZES:
-            runs = medians(results, "%s-%d" % (prefix, n))
+        for n in SIZES + [LARGE]:
+            runs = medians(results, "%s-%s" % (prefix, n))
             if not runs:
                 continue
+            files = 10000 if n == LARGE else n
+            label = "10 000 of a few hundred KiB" if n == LARGE else "%d" % n
             p, q, t, f = (runs[k]["median"] for k in ("suggestion", "sequential", "taglib", "floor"))
             pm, qm, tm, fm = (runs[k]["min"] for k in ("suggestion", "sequential", "taglib", "floor"))
-            out.append("| %d | %.3f s | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.2fx | %.1f us | %.2fx, %.2fx | %s |"
-                       % (n, p, q, t, f, t / p, t / q, q / f, p / n * 1e6, tm / pm, qm / fm,
-                          loads.get("%s-%d" % (prefix, n), "")))
-            plot.setdefault(n, {})[cache] = (p, q, t, f)
-            if n == 10000:
-                goal = 10 if cache == "warm" else 5
-                targets.append(("suggestion over 10 000 files, %s cache, at least %dx faster than TagLib"
-                                % (cache, goal), "%.2fx" % (t / p), t / p >= goal))
-                if cache == "warm":
-                    targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor", "%.2fx" % (q / f), q / f <= 1.2))
+            out.append("| %s | %.3f s | %.3f s | %.3f s | %.3f s | %.2fx | %.2fx | %.2fx | %.1f us | %.2fx, %.2fx | %s |"
+                       % (label, p, q, t, f, t / p, t / q, q / f, p / files * 1e6, tm / pm, qm / fm,
+                          loads.get("%s-%s" % (prefix, n), "")))
+            if n != LARGE:
+                plot.setdefault(n, {})[cache] = (p, q, t, f)
+            if n in (10000, LARGE):
+                goal = 20 if cache == "warm" else 10 if n == 10000 else 8
+                targets.append(("suggestion over %s files, %s cache, at least %dx faster than TagLib"
+                                % (label, cache, goal), "%.2fx" % (t / p), t / p >= goal))
+                if cache == "warm" and n == 10000:
+                    targets.append(("--jobs 1 over 10 000 files at most 1.25x the one-open floor", "%.2fx" % (q / f),
+                                    q / f <= 1.25))
         out.append("")
     with open(os.path.join(results, "times.dat"), "w") as data:
         data.write("# files, then warm: suggestion --jobs-1 taglib floor, then cold: the same (median seconds)\n")
@@ -110,46 +134,53 @@ def main():
             cold = plot[n].get("cold", (float("nan"),) * 4)
             data.write("%d %s\n" % (n, " ".join("%.6f" % v for v in warm + cold)))
 
-    out.append("## The number of workers (10 000 files, median of whole processes)\n")
-    warm_jobs = medians(results, "jobs-warm")
-    cold_jobs = medians(results, "jobs-cold")
-    if warm_jobs:
-        out.append("| workers | warm | warm speed-up | cold | cold speed-up |")
-        out.append("|---:|---:|---:|---:|---:|")
-        for j in (1, 2, 4, 8, 16, 32, 64):
-            name = "jobs-%d" % j
-            w = warm_jobs[name]["median"]
-            c = cold_jobs[name]["median"] if cold_jobs else float("nan")
-            out.append("| %d | %.3f s | %.2fx | %.3f s | %.2fx |" % (
-                j, w, warm_jobs["jobs-1"]["median"] / w, c,
-                (cold_jobs["jobs-1"]["median"] / c) if cold_jobs else float("nan")))
-        out.append("\nLoad average: warm %s; cold %s.\n" % (loads.get("jobs-warm", "?"), loads.get("jobs-cold", "?")))
+    for suffix, corpus in (("", "10 000 small files"), ("-large", "10 000 files of a few hundred KiB")):
+        workers_table(out, results, loads, suffix, corpus)
 
+    paired = load(results, "paired-10000.json")
     paired = load(results, "paired-10000.json")
     if paired:
         ratio = paired["pair_ratio_median"]
         out.append(turn_about(paired, None, "suggestion", "suggestion", "floor", "floor"))
-        targets.append(("--jobs 1 over 10 000 files at most 1.2x the floor, turn about",
-                        "%.2fx" % ratio, ratio <= 1.2))
+        targets.append(("--jobs 1 over 10 000 files at most 1.25x the one-open floor, turn about",
+                        "%.2fx" % ratio, ratio <= 1.25))
 
-    for cache, name, goal in (("warm", "paired-taglib-10000.json", 10), ("cold", "paired-taglib-cold-10000.json", 5)):
+    for cache, name, corpus, goal in (("warm", "paired-taglib-10000.json", "small files", 20),
+                                      ("warm", "paired-taglib-%s.json" % LARGE, "files of a few hundred KiB", 20),
+                                      ("cold", "paired-taglib-cold-10000.json", "small files", 10),
+                                      ("cold", "paired-taglib-cold-%s.json" % LARGE, "files of a few hundred KiB", 8)):
         pairs = load(results, name)
         if not pairs:
             continue
         ratio = pairs["pair_ratio_median"]
-        out.append(turn_about(pairs, cache, "taglib", "TagLib", "suggestion", "suggestion"))
-        targets.append(("suggestion over 10 000 files, %s cache, at least %dx faster than TagLib, turn about"
-                        % (cache, goal), "%.2fx" % ratio, ratio >= goal))
+        out.append(turn_about(pairs, "%s, %s" % (cache, corpus), "taglib", "TagLib", "suggestion", "suggestion"))
+        targets.append(("suggestion over 10 000 %s, %s cache, at least %dx faster than TagLib, turn about"
+                        % (corpus, cache, goal), "%.2fx" % ratio, ratio >= goal))
 
-    floor_pairs = load(results, "paired-parallel-floor-cold-10000.json")
-    if floor_pairs:
-        out.append(turn_about(floor_pairs, "cold", "suggestion", "suggestion", "floor",
-                              "bare readers of as many threads (parallel_floor)"))
+    for name, cache in (("paired-parallel-floor-10000.json", "warm, small files"),
+                        ("paired-parallel-floor-cold-10000.json", "cold, small files"),
+                        ("paired-parallel-floor-cold-%s.json" % LARGE, "cold, files of a few hundred KiB")):
+        floor_pairs = load(results, name)
+        if floor_pairs:
+            out.append(turn_about(floor_pairs, cache, "suggestion", "suggestion", "floor",
+                                  "bare one-open readers of as many threads with a parallel walk (parallel_floor)"))
+
+    dry = load(results, "paired-dry-run-100000.json")
+    if dry:
+        ratio = dry["pair_ratio_median"]
+        out.append(turn_about(dry, None, "dry_run", "rename --dry-run", "suggestion", "suggest").replace(
+            "10 000 files", "100 000 files"))
+        targets.append(("rename --dry-run over 100 000 files at most 1.5x the suggestion, turn about",
+                        "%.2fx" % ratio, ratio <= 1.5))
 
     calls = [(name, syscalls(results, name, 10000)) for name in ("suggestion", "sequential", "taglib", "floor")]
     if any(value is not None for _, value in calls):
         out.append("System calls per file (strace -c -f, 10 000 files, start-up included): " + ", ".join(
-            "%s %.1f" % (name, value) for name, value in calls if value is not None) + "\n")
+            "%s %.2f" % (name, value) for name, value in calls if value is not None) + "\n")
+        sequential = dict(calls).get("sequential")
+        if sequential is not None:
+            targets.append(("system calls per file of suggest --jobs 1 over 10 000 files at most 4.5",
+                            "%.2f" % sequential, sequential <= 4.5))
 
     folder = medians(results, "folder-100000")
     folder_cold = medians(results, "folder-cold-100000")
@@ -182,7 +213,8 @@ def main():
     out.append("## Peak memory (GNU time, maximum resident set)\n")
     out.append("| run | peak |")
     out.append("|---|---:|")
-    names = ["suggest-empty"] + ["suggest-%d" % n for n in SIZES] + ["sequential-100000",
+    names = ["suggest-empty"] + ["suggest-%d" % n for n in SIZES] + ["sequential-100000", "suggest-in-place-100000",
+        "dry-run-100000", "rename-100000",
         "taglib-10000", "floor-10000", "analyse-empty", "analyse-10000", "window", "window-one-worker",
         "window-every-other"]
     peaks = {name: peak_bytes(results, name) for name in names}
@@ -199,6 +231,11 @@ def main():
         growth = peaks["suggest-10000"] - peaks["suggest-empty"]
         out.append("sonikor-cli suggest over 10 000 files: +%.2f MiB over an empty run, its list of rows.\n"
                    % (growth / MIB))
+
+    if peaks["dry-run-100000"] is not None and peaks["rename-100000"] is not None:
+        targets.append(("memory of rename --dry-run over 100 000 files no more than the real rename's",
+                        "%.1f MiB against %.1f MiB" % (peaks["dry-run-100000"] / MIB, peaks["rename-100000"] / MIB),
+                        peaks["dry-run-100000"] <= peaks["rename-100000"]))
 
     rows = load(results, "row-memory.json")
     if rows:
@@ -257,8 +294,10 @@ def main():
         out.append("")
         targets.append(("\"Sugeruj nazwy\" over 100 000 rows at least 4x faster than with one worker",
                         "%.2fx" % (one["seconds"] / many["seconds"]), one["seconds"] / many["seconds"] >= 4))
-        targets.append(("longest pause between two handled events during \"Sugeruj nazwy\" at most 100 ms",
-                        "%.0f ms" % (many["longest_pause"] * 1000), many["longest_pause"] <= 0.1))
+        targets.append(("\"Sugeruj nazwy\" over 100 000 rows at most 0.2 s warm (median of three runs)",
+                        "%.3f s" % many["seconds"], many["seconds"] <= 0.2))
+        targets.append(("longest pause between two handled events during \"Sugeruj nazwy\" at most 50 ms",
+                        "%.0f ms" % (many["longest_pause"] * 1000), many["longest_pause"] <= 0.05))
     if peaks["suggest-100000"] is not None:
         targets.append(("peak memory of sonikor-cli suggest with 100 000 rows at most 100 MB",
                         "%.1f MB" % (peaks["suggest-100000"] / 1e6), peaks["suggest-100000"] <= 100e6))
