@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Ascii.h"
 #include "platform/FileSystem.h"
 #include "platform/MoveLeftovers.h"
 #include "platform/Path.h"
@@ -122,6 +123,17 @@ std::uint64_t HashOf(const platform::FileIdentity& folder, std::string_view name
     return Mix(h, name.size());
 }
 
+bool LooksTemporary(std::string_view name) noexcept
+{
+    const std::string_view marker = ".sonikor-";
+    for (std::size_t at = 0; at + marker.size() <= name.size(); ++at) {
+        if (platform::EqualsAsciiIgnoreCase(name.substr(at, marker.size()), marker)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 unsigned TDryRunMover::LookAheadWorkers() const noexcept { return workers == 0 ? DefaultWorkerCount() : workers; }
@@ -160,7 +172,9 @@ void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& le
     if (!key) {
         return;
     }
-    if (foreseen) {
+    // A name like a copy's temporary one is asked for by a later copy's search for a free one,
+    // which no filter foresees.
+    if (foreseen && !LooksTemporary(key->Name)) {
         // A freed name matters to a move that goes to it or that starts from it too; a taken one
         // to a move that starts from it or that goes to it too.
         const std::uint64_t hash = HashOf(key->Folder, key->Name);
@@ -224,7 +238,7 @@ bool TDryRunMover::EveryCopyNameTaken(const Pending& move)
         const std::string path = folder + platform::TemporaryMoveName(platform::NamePart(move.From),
                                                                       platform::Extension(move.To),
                                                                       platform::CopyMarker, attempt);
-        if (!Resolve(path, KeyOf(path)).Exists()) {
+        if (!Resolve(path, KeyOf(path), nullptr).Exists()) {
             return false;
         }
     }
