@@ -37,14 +37,15 @@ inline bool EndsWithAudio(const char* name) noexcept
     return false;
 }
 
+// One folder: its files that match onto paths, its subfolders onto subfolders.
 template <class Matches>
-void WalkFiles(const std::string& folder, std::vector<std::string>& paths, Matches matches)
+void ListFiles(const std::string& folder, std::vector<std::string>& paths, std::vector<std::string>& subfolders,
+               Matches matches)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return;
     }
-    std::vector<std::string> subfolders;
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != '/') {
         prefix += '/';
@@ -69,6 +70,19 @@ void WalkFiles(const std::string& folder, std::vector<std::string>& paths, Match
         }
     }
     ::closedir(dir);
+}
+
+// One folder's "*.mp3" files and subfolders.
+inline void ListMp3(const std::string& folder, std::vector<std::string>& paths, std::vector<std::string>& subfolders)
+{
+    ListFiles(folder, paths, subfolders, EndsWithMp3);
+}
+
+template <class Matches>
+void WalkFiles(const std::string& folder, std::vector<std::string>& paths, Matches matches)
+{
+    std::vector<std::string> subfolders;
+    ListFiles(folder, paths, subfolders, matches);
     for (const std::string& subfolder : subfolders) {
         WalkFiles(subfolder, paths, matches);
     }

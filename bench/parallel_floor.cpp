@@ -6,7 +6,6 @@
 // the number of files and of bytes read.
 //   parallel_floor THREADS [--window BYTES] [--fill BYTES] FOLDER...
 
-#include <dirent.h>
 #include <linux/close_range.h>
 #include <sys/syscall.h>
 
@@ -28,34 +27,22 @@ namespace {
 // closes on a shared table wait for one another's lock.
 void OwnFileTable() { ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE); }
 
-// Lists one folder: its "*.mp3" files into files, its subfolders into folders.
-void ListOne(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+// work() on the calling thread and threads - 1 others, each on a table of open files of its own.
+template <class Work>
+void OnThreads(int threads, const Work& work)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
+    const auto own = [&work] {
+        OwnFileTable();
+        work();
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) {
+        pool.emplace_back(own);
     }
-    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-            continue;
-        }
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
-            }
-            type = S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type == DT_DIR) {
-            folders.push_back(prefix + name);
-        } else if (bench::EndsWithMp3(name)) {
-            files.push_back(prefix + name);
-        }
+    own();
+    for (std::thread& thread : pool) {
+        thread.join();
     }
-    ::closedir(dir);
 }
 
 std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, int threads)
@@ -66,7 +53,6 @@ std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, i
     std::size_t busy = 0;
     std::vector<std::string> all;
     const auto work = [&] {
-        OwnFileTable();
         std::vector<std::string> files;
         std::vector<std::string> folders;
         std::unique_lock lock(mutex);
@@ -80,7 +66,7 @@ std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, i
             ++busy;
             lock.unlock();
             folders.clear();
-            ListOne(folder, files, folders);
+            bench::ListMp3(folder, files, folders);
             lock.lock();
             --busy;
             queue.insert(queue.end(), folders.begin(), folders.end());
@@ -88,14 +74,7 @@ std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, i
         }
         all.insert(all.end(), files.begin(), files.end());
     };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    OnThreads(threads, work);
     return all;
 }
 
@@ -113,23 +92,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> paths = WalkInParallel(std::vector<std::string>(argv + first, argv + argc), threads);
     std::atomic<std::size_t> next{0};
     std::atomic<long long> total{0};
-    const auto work = [&] {
-        OwnFileTable();
+    OnThreads(threads, [&] {
         std::vector<unsigned char> window;
         long long bytes = 0;
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
             bytes += std::max(0LL, bench::ReadLeast(paths[i], window, shape));
         }
         total += bytes;
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    });
     std::printf("%zu files, %lld bytes\n", paths.size(), total.load());
     return 0;
 }

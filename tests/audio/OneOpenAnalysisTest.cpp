@@ -177,15 +177,22 @@ std::vector<Built> BuiltFiles()
     return files;
 }
 
-TEST(OneOpenAnalysis, GivesTheResultsOfTheReadersByNameWhereverTheWindowEnds)
+// check(path) for each built file, written in turn to one path of dir.
+template <class Check>
+void ForEachBuiltFile(const test::TempDir& dir, Check check)
 {
-    test::TempDir dir;
     for (const Built& file : BuiltFiles()) {
         SCOPED_TRACE(file.What);
         const std::string path = dir / "song.mp3";
         test::WriteFile(path, file.Bytes);
-        ExpectBothWaysAlike(path);
+        check(path);
     }
+}
+
+TEST(OneOpenAnalysis, GivesTheResultsOfTheReadersByNameWhereverTheWindowEnds)
+{
+    test::TempDir dir;
+    ForEachBuiltFile(dir, ExpectBothWaysAlike);
 }
 
 // The real files of the fixtures and the fuzzers' seeds and regressions.
@@ -235,15 +242,12 @@ Calls Counted(TMPEGaudio& audio, const std::string& path)
 TEST(OneOpenAnalysis, OpensEachFileOnceAndClosesItOnEveryPath)
 {
     test::TempDir dir;
-    for (const Built& file : BuiltFiles()) {
-        SCOPED_TRACE(file.What);
-        const std::string path = dir / "song.mp3";
-        test::WriteFile(path, file.Bytes);
+    ForEachBuiltFile(dir, [](const std::string& path) {
         TMPEGaudio audio;
         const Calls calls = Counted(audio, path);
         EXPECT_EQ(calls.Opens, 1);
         EXPECT_EQ(calls.Closes, 1);
-    }
+    });
     // Nothing to read, or nothing that may be read: closed again when it could be opened.
     ASSERT_EQ(::mkfifo((dir / "fifo.mp3").c_str(), 0600), 0);
     const std::pair<std::string, int> refused[] = {{dir / "missing.mp3", 0}, {dir / "fifo.mp3", 1}, {dir.Path(), 1}};
