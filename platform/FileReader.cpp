@@ -23,6 +23,11 @@ bool FileReader::Open(const std::string& path) noexcept
         return false;
     }
     size = openedSize;
+    if (static_cast<std::uint64_t>(size) > capacity) {
+        // Its reads come at a few places (the head, the tail): the kernel's read-ahead would
+        // bring the bytes between them too, which on a cold cache makes the disk the limit.
+        raw::ReadOnlyWhatIsAsked(handle);
+    }
     position = 0;
     bufferStart = 0;
     bufferLength = 0;

@@ -13,8 +13,9 @@ namespace sonikor::platform {
 // once, at the open. Reads are served from a window of the file's bytes: the ID3v2 frame walk
 // makes many tiny reads and seeks, and a system call for each would dominate the run time. A read
 // outside the window moves it: one read of the rest of the file when that fits the window,
-// otherwise of the fill length from there on. No exception leaves this type; the file is closed
-// at the latest by the destructor.
+// otherwise of the fill length from there on; a file larger than the window is read without the
+// system's read-ahead. No exception leaves this type; the file is closed at the latest by the
+// destructor.
 class FileReader {
 public:
     // The window of a reader that brings none of its own, and its fill length.

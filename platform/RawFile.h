@@ -15,6 +15,9 @@ inline constexpr std::intptr_t NoHandle = -1;
 bool Open(const std::string& path, std::intptr_t& handle, std::int64_t& size) noexcept;
 // Reads up to count bytes at offset: the number read, 0 at the end of the file, -1 on an error.
 std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::int64_t offset) noexcept;
+// Tells the system that the file is read at a few places only: no read-ahead around them. Nothing
+// where the system has no such advice.
+void ReadOnlyWhatIsAsked(std::intptr_t handle) noexcept;
 bool Close(std::intptr_t handle) noexcept;
 
 }  // namespace sonikor::platform::raw

@@ -35,6 +35,12 @@ std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::
     return got < 0 ? -1 : got;
 }
 
+void ReadOnlyWhatIsAsked(std::intptr_t handle) noexcept
+{
+    // Only advice: a refusal changes nothing that is read.
+    Sys().Fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_RANDOM);
+}
+
 bool Close(std::intptr_t handle) noexcept { return Sys().Close(static_cast<int>(handle)) == 0; }
 
 }  // namespace sonikor::platform::raw

@@ -44,6 +44,7 @@ constexpr Syscalls Real = {
     .Fchown = ::fchown,
     .Flock = ::flock,
     .Futimens = ::futimens,
+    .Fadvise = ::posix_fadvise,
     .Flistxattr = ::flistxattr,
     .Fgetxattr = ::fgetxattr,
     .Fsetxattr = ::fsetxattr,

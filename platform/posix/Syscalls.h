@@ -30,6 +30,7 @@ struct Syscalls {
     int (*Fchown)(int fd, uid_t owner, gid_t group);
     int (*Flock)(int fd, int operation);
     int (*Futimens)(int fd, const struct timespec times[2]);
+    int (*Fadvise)(int fd, off_t offset, off_t length, int advice);  // 0, or the error number
     ssize_t (*Flistxattr)(int fd, char* names, size_t size);
     ssize_t (*Fgetxattr)(int fd, const char* name, void* value, size_t size);
     int (*Fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);

@@ -55,6 +55,8 @@ std::int64_t ReadAt(std::intptr_t handle, void* buffer, std::size_t count, std::
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+void ReadOnlyWhatIsAsked(std::intptr_t) noexcept {}
+
 bool Close(std::intptr_t handle) noexcept { return Sys().CloseHandle(AsHandle(handle)) != 0; }
 
 }  // namespace sonikor::platform::raw

@@ -228,6 +228,7 @@ struct Calls {
     int Opens = 0;
     int Reads = 0;
     int Closes = 0;
+    int Advice = 0;  // no read-ahead, please
 };
 
 Calls Counted(TMPEGaudio& audio, const std::string& path)
@@ -235,8 +236,9 @@ Calls Counted(TMPEGaudio& audio, const std::string& path)
     test::FailingCall<&platform::Syscalls::Open> opens(0, 0);
     test::FailingCall<&platform::Syscalls::Pread> reads(0, 0);
     test::FailingCall<&platform::Syscalls::Close> closes(0, 0);
+    test::FailingCall<&platform::Syscalls::Fadvise> advice(0, 0);
     audio.Analyze(path);
-    return {opens.Calls(), reads.Calls(), closes.Calls()};
+    return {opens.Calls(), reads.Calls(), closes.Calls(), advice.Calls()};
 }
 
 TEST(OneOpenAnalysis, OpensEachFileOnceAndClosesItOnEveryPath)
@@ -261,6 +263,8 @@ TEST(OneOpenAnalysis, OpensEachFileOnceAndClosesItOnEveryPath)
     }
 }
 
+// A file larger than the window is read at a few places, without the system's read-ahead, which
+// would bring the bytes between them too.
 TEST(OneOpenAnalysis, ReadsASmallFileInOneReadAndALargeOneHeadFirstTailLast)
 {
     test::TempDir dir;
@@ -269,18 +273,22 @@ TEST(OneOpenAnalysis, ReadsASmallFileInOneReadAndALargeOneHeadFirstTailLast)
         const char* What;
         std::string Bytes;
         int Reads;
+        int Advice;
     };
     const Case cases[] = {
-        {"a file the window holds", Tag(0) + Frames(20) + V1, 1},
-        {"a large file", Tag(0) + Audio(5 * Window) + V1, 2},
-        {"a tag larger than the window", Tag(2 * Window) + Audio(3 * Window) + V1, 3},
-        {"shorter than an ID3v1 block", V1.substr(1), 0},
+        {"a file the window holds", Tag(0) + Frames(20) + V1, 1, 0},
+        {"a file exactly the window", Tag(0) + Audio(Window - Tag(0).size() - 128) + V1, 1, 0},
+        {"a large file", Tag(0) + Audio(5 * Window) + V1, 2, 1},
+        {"a tag larger than the window", Tag(2 * Window) + Audio(3 * Window) + V1, 3, 1},
+        {"shorter than an ID3v1 block", V1.substr(1), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         test::WriteFile(path, c.Bytes);
         TMPEGaudio audio;
-        EXPECT_EQ(Counted(audio, path).Reads, c.Reads);
+        const Calls calls = Counted(audio, path);
+        EXPECT_EQ(calls.Reads, c.Reads);
+        EXPECT_EQ(calls.Advice, c.Advice);
     }
 }
 
