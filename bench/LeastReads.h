@@ -20,11 +20,17 @@ namespace bench {
 struct WindowShape {
     std::size_t Window = 64 * 1024;  // a file up to this size is read whole
     std::size_t Fill = 16 * 1024;    // the head of a larger one
+    bool Random = true;              // a larger one read without the kernel's read-ahead
 };
 
-// Takes "--window BYTES" and "--fill BYTES" from the front of the arguments.
+// Takes "--read-ahead" (the kernel's, for every file), "--window BYTES" and "--fill BYTES" from
+// the front of the arguments.
 inline int ParseWindow(int argc, char** argv, int first, WindowShape& shape)
 {
+    while (first < argc && std::strcmp(argv[first], "--read-ahead") == 0) {
+        shape.Random = false;
+        ++first;
+    }
     while (first + 1 < argc && (std::strcmp(argv[first], "--window") == 0 || std::strcmp(argv[first], "--fill") == 0)) {
         const std::size_t value = std::strtoul(argv[first + 1], nullptr, 10);
         (std::strcmp(argv[first], "--window") == 0 ? shape.Window : shape.Fill) = value;
@@ -45,6 +51,9 @@ inline long long ReadLeast(const std::string& path, std::vector<unsigned char>& 
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const auto size = static_cast<std::uint64_t>(info.st_size);
         const std::size_t first = size <= shape.Window ? static_cast<std::size_t>(size) : shape.Fill;
+        if (shape.Random && size > shape.Window) {
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+        }
         buffer.resize(std::max(shape.Window, shape.Fill));
         const ssize_t head = ::pread(fd, buffer.data(), first, 0);
         bytes = head < 0 ? 0 : head;

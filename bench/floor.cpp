@@ -1,6 +1,6 @@
 // The floor of the suggestion's own I/O on one thread, over the files of the bare readdir walk.
 // Prints a line per file.
-//   floor [--mode least|readers] [--window BYTES] [--fill BYTES] FOLDER...
+//   floor [--mode least|readers] [--read-ahead] [--window BYTES] [--fill BYTES] FOLDER...
 // least (the default): one open, one size, the window (the whole file when it fits, else the
 // head), the last 128 bytes, one close: the least one analysis can do (LeastReads.h).
 // readers: exactly the opens, seeks and reads that the tag readers and the analyser make when

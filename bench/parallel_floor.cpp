@@ -4,7 +4,7 @@
 // window, the tail, one close). No decoding and no bookkeeping: what a cold cache leaves to the
 // disk. Each thread has a table of open files of its own, as the program's workers have. Prints
 // the number of files and of bytes read.
-//   parallel_floor THREADS [--window BYTES] [--fill BYTES] FOLDER...
+//   parallel_floor THREADS [--read-ahead] [--window BYTES] [--fill BYTES] FOLDER...
 
 #include <linux/close_range.h>
 #include <sys/syscall.h>
@@ -83,7 +83,7 @@ std::vector<std::string> WalkInParallel(const std::vector<std::string>& roots, i
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: parallel_floor THREADS [--window BYTES] [--fill BYTES] FOLDER...\n");
+        std::fprintf(stderr, "usage: parallel_floor THREADS [--read-ahead] [--window BYTES] [--fill BYTES] FOLDER...\n");
         return 2;
     }
     const int threads = std::max(1, std::atoi(argv[1]));
