@@ -3,6 +3,7 @@
 // The least I/O one analysis can do per file: one open (read-only, non-blocking, as the program
 // opens), one size, one read at offset 0 of the whole file when it fits the window or else of
 // the fill, the last 128 bytes when the first read didn't bring them, one close. No decoding.
+// As the program does, a file larger than the window is read without the kernel's read-ahead.
 
 #include <fcntl.h>
 #include <sys/stat.h>
