@@ -134,8 +134,7 @@ TEST_F(Reader, ShowsTheBufferedBytesFromThePosition)
 
 TEST_F(Reader, ReadersOpenAtOnceKeepTheirOwnBytes)
 {
-    // Readers share one buffer per thread while only one is open; more open at once must not
-    // see each other's bytes, whichever closes first.
+    // Readers open at once must not see each other's bytes, whichever closes first.
     const std::string other = dir / "b.mp3";
     const std::string otherContents = Bytes(2 * FileReader::BufferSize).substr(7) + "end";
     WriteFile(path, contents);
@@ -149,7 +148,7 @@ TEST_F(Reader, ReadersOpenAtOnceKeepTheirOwnBytes)
     EXPECT_EQ(ReadAt(first, 50, 100), contents.substr(50, 100));  // from the first one's buffer
     ASSERT_TRUE(first.Close());
     {
-        FileReader third;  // takes the buffer the first one gave back
+        FileReader third;  // opened after the first one closed
         ASSERT_TRUE(third.Open(path));
         EXPECT_EQ(ReadAt(third, 4000, 200), contents.substr(4000, 200));
         EXPECT_EQ(ReadAt(second, 60, 100), otherContents.substr(60, 100));
