@@ -94,6 +94,7 @@ Syscalls KillingSyscalls()
     Killing<&Syscalls::Fchown>::Into(table);
     Killing<&Syscalls::Flock>::Into(table);
     Killing<&Syscalls::Futimens>::Into(table);
+    Killing<&Syscalls::Fadvise>::Into(table);
     Killing<&Syscalls::Flistxattr>::Into(table);
     Killing<&Syscalls::Fgetxattr>::Into(table);
     Killing<&Syscalls::Fsetxattr>::Into(table);
@@ -110,9 +111,7 @@ Syscalls KillingSyscalls()
     Killing<&Syscalls::Getcwd>::Into(table);
     Killing<&Syscalls::Faccessat>::Into(table);
     Killing<&Syscalls::Statfs>::Into(table);
-    Killing<&Syscalls::Opendir>::Into(table);
-    Killing<&Syscalls::Readdir>::Into(table);
-    Killing<&Syscalls::Closedir>::Into(table);
+    Killing<&Syscalls::Getdents64>::Into(table);
     Killing<&Syscalls::Getrandom>::Into(table);
     Killing<&Syscalls::ClockGettime>::Into(table);
     Killing<&Syscalls::Getpid>::Into(table);
