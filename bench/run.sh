@@ -17,7 +17,10 @@ build=${BENCH_BUILD:-$root/build-bench}
 results=$build/results
 corpus=$build/corpus
 # The journals of the renames measured here stay in the build folder, not among the user's runs.
+# A rename and its dry run first read every journal there (to recover a killed run), so each run
+# of the benchmarks starts with none: the journals of earlier runs would add to their times.
 export XDG_STATE_HOME=$build/state
+rm -rf "$XDG_STATE_HOME"
 sizes=(1000 10000 100000)
 # The corpus of files of a few hundred KiB (15 s of audio each) beside the small files.
 large=l10000
