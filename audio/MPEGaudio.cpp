@@ -237,7 +237,8 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
     // One open for the whole analysis, its reads in the order of the file: the ID3v2 tag and the
     // audio from the head, the ID3v1 block at the end last. A file the ID3v1 reader can't read
     // (shorter than its block) fails the analysis before anything is read, as it would first.
-    platform::FileReader file(window, FileWindowFill);
+    // Its head and its tail only: a larger file is read without the system's read-ahead.
+    platform::FileReader file(window, FileWindowFill, platform::FileReader::ReadAhead::None);
     std::int64_t size = 0;
     if (file.Open(FileName) && file.Size(size) && size >= static_cast<std::int64_t>(ID3v1BlockSize) &&
         ID3v2Tag.ReadTag(file)) {

@@ -7,8 +7,8 @@
 
 namespace sonikor::platform {
 
-FileReader::FileReader(std::span<unsigned char> window, std::size_t fillLength) noexcept
-    : buffer(window.data()), capacity(window.size()), fill(std::min(fillLength, window.size()))
+FileReader::FileReader(std::span<unsigned char> window, std::size_t fillLength, ReadAhead readAhead) noexcept
+    : buffer(window.data()), capacity(window.size()), fill(std::min(fillLength, window.size())), ahead(readAhead)
 {
 }
 
@@ -23,9 +23,7 @@ bool FileReader::Open(const std::string& path) noexcept
         return false;
     }
     size = openedSize;
-    if (static_cast<std::uint64_t>(size) > capacity) {
-        // Its reads come at a few places (the head, the tail): the kernel's read-ahead would
-        // bring the bytes between them too, which on a cold cache makes the disk the limit.
+    if (ahead == ReadAhead::None && static_cast<std::uint64_t>(size) > capacity) {
         raw::ReadOnlyWhatIsAsked(handle);
     }
     position = 0;

@@ -13,18 +13,22 @@ namespace sonikor::platform {
 // once, at the open. Reads are served from a window of the file's bytes: the ID3v2 frame walk
 // makes many tiny reads and seeks, and a system call for each would dominate the run time. A read
 // outside the window moves it: one read of the rest of the file when that fits the window,
-// otherwise of the fill length from there on; a file larger than the window is read without the
-// system's read-ahead. No exception leaves this type; the file is closed at the latest by the
-// destructor.
+// otherwise of the fill length from there on. No exception leaves this type; the file is closed
+// at the latest by the destructor.
 class FileReader {
 public:
     // The window of a reader that brings none of its own, and its fill length.
     static constexpr std::size_t BufferSize = 4096;
 
+    // Whether the system reads ahead of what is asked: a reader that reads a file at a few
+    // places only (its head and its tail) asks for no read-ahead of a file larger than its window,
+    // which on a cold cache would bring the bytes between them from the disk too.
+    enum class ReadAhead { System, None };
+
     FileReader() noexcept = default;
     // A window in memory of the owner's, kept while the reader lives; fillLength is at most its
     // size. An analysis of a whole file gives a window that holds a small file whole.
-    FileReader(std::span<unsigned char> window, std::size_t fillLength) noexcept;
+    FileReader(std::span<unsigned char> window, std::size_t fillLength, ReadAhead readAhead = ReadAhead::System) noexcept;
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -58,6 +62,7 @@ private:
     unsigned char* buffer = own;
     std::size_t capacity = BufferSize;
     std::size_t fill = BufferSize;
+    ReadAhead ahead = ReadAhead::System;
     unsigned char own[BufferSize];
 };
 

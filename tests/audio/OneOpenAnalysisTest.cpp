@@ -290,6 +290,14 @@ TEST(OneOpenAnalysis, ReadsASmallFileInOneReadAndALargeOneHeadFirstTailLast)
         EXPECT_EQ(calls.Reads, c.Reads);
         EXPECT_EQ(calls.Advice, c.Advice);
     }
+    // The readers by name (and those of the other formats, which walk a file further) leave the
+    // read-ahead to the system.
+    test::WriteFile(path, Tag(0) + Audio(5 * Window) + V1);
+    test::FailingCall<&platform::Syscalls::Fadvise> advice(0, 0);
+    TID3v1 v1;
+    TID3v2 v2;
+    EXPECT_TRUE(v1.ReadTag(path) && v2.ReadTag(path));
+    EXPECT_EQ(advice.Calls(), 0);
 }
 
 // The file changes its size after the open, before the first read: truncated, or grown.
