@@ -20,7 +20,8 @@ corpus=$build/corpus
 # A rename and its dry run first read every journal there (to recover a killed run), so each run
 # of the benchmarks starts with none: the journals of earlier runs would add to their times.
 export XDG_STATE_HOME=$build/state
-rm -rf "$XDG_STATE_HOME"
+fresh_state() { rm -rf "$XDG_STATE_HOME"; }
+fresh_state
 sizes=(1000 10000 100000)
 # The corpus of files of a few hundred KiB (15 s of audio each) beside the small files.
 large=l10000
@@ -219,6 +220,7 @@ peak dry-run-100000 "$cli" rename --dry-run --settings "$inPlace" "$corpus/c1000
 links=$build/rename-work
 rm -rf "$links"
 cp -al "$corpus/c100000" "$links"
+fresh_state
 peak rename-100000 "$cli" rename --settings "$inPlace" "$links"
 rm -rf "$links"
 peak taglib-10000 "$bin/taglib_reader" "$corpus/c10000"
@@ -232,15 +234,20 @@ if [[ -x "$bin/window_bench" ]]; then
   echo "== the window with 100 000 rows (offscreen)" >&2
   work=$build/window-work
   rm -rf "$work"
+  # Each window renames 100 000 files at its end, after reading the journals there: none from the
+  # step before.
+  fresh_state
   load window
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" >"$results/window.json"
   rm -rf "$work"
+  fresh_state
   # The same window with one worker, for the ratio of the two.
   load window-one-worker
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window-one-worker.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" half 1 >"$results/window-one-worker.json"
   rm -rf "$work"
+  fresh_state
   # Every other row selected: the most runs a selection can have.
   QT_QPA_PLATFORM=offscreen /usr/bin/time -f '%M' -o "$results/peak-window-every-other.txt" \
     "$bin/window_bench" "$corpus/c100000" "$work" every-other >"$results/window-every-other.json"
