@@ -49,7 +49,13 @@ struct Scene {
         }
         ::chmod(temp.Path().c_str(), 0755);
         test::WriteFile(temp / "Sonikor.ini", "[Opcje]\nKlucz=%1 - %2\n");
+        // A copy the user may run: the build's own folder may lie where other users can't enter
+        // (a home of mode 0700).
+        fs::create_directories(temp / "bin");
+        fs::copy_file(SONIKOR_CLI, Cli);
+        ::chmod(Cli.c_str(), 0755);
     }
+    const std::string Cli = temp / "bin/sonikor-cli";
     // A folder of the user's (mode 0755 unless told).
     std::string UserFolder(const std::string& relative, mode_t mode = 0755) const
     {
@@ -81,7 +87,7 @@ struct Scene {
         if (args.front() == "rename") {
             args.insert(args.begin() + 1, {"--settings", temp / "Sonikor.ini"});
         }
-        args.insert(args.begin(), SONIKOR_CLI);
+        args.insert(args.begin(), Cli);
         return faults::RunAs(asUser ? user.Uid : 0, asUser ? user.Gid : 0, args,
                              {{"XDG_STATE_HOME", state}, {"HOME", temp / "nohome"}}, temp.Path());
     }
