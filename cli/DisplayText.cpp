@@ -1,7 +1,9 @@
 #include "cli/DisplayText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Utf8.h"
 
@@ -39,20 +41,45 @@ void AppendEscaped(std::string& out, std::uint8_t byte)
     out += octal;
 }
 
+// Whether the path can be shown as it is. Printable ASCII, almost every byte of a path, is
+// passed over here: the run of a rename shows two paths a row.
+bool Plain(std::string_view path)
+{
+    // Eight bytes at a time while every one is printable ASCII (none below 0x20, none with the
+    // high bit, no DEL); a word that holds another byte is looked at character by character.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        if (i + 8 <= path.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, path.data() + i, 8);
+            const std::uint64_t del = word ^ (ones * 0x7F);
+            if ((((word - ones * 0x20) | word | ((del - ones) & ~del)) & highs) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(path.size(), i + 8);
+        while (i < end) {
+            const std::size_t length = PrintableLength(path, i);
+            if (length == 0) {
+                return false;
+            }
+            i += length;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-std::string ShownPath(std::string_view path)
+void AppendShownPath(std::string& out, std::string_view path)
 {
-    bool plain = true;
-    for (std::size_t i = 0; i < path.size() && plain;) {
-        const std::size_t length = PrintableLength(path, i);
-        plain = length != 0;
-        i += length;
+    if (Plain(path)) {
+        out.append(path);
+        return;
     }
-    if (plain) {
-        return std::string(path);
-    }
-    std::string out;
     bool quoted = false;  // inside '...'
     for (std::size_t i = 0; i < path.size();) {
         const std::size_t length = PrintableLength(path, i);
@@ -88,6 +115,12 @@ std::string ShownPath(std::string_view path)
     if (quoted) {
         out += '\'';
     }
+}
+
+std::string ShownPath(std::string_view path)
+{
+    std::string out;
+    AppendShownPath(out, path);
     return out;
 }
 

@@ -10,5 +10,7 @@ namespace sonikor::cli {
 // a path is quoted as a shell reads it back, the way `ls` quotes names: printable runs in single
 // quotes, the others as $'\n', $'\033' ('Ctl - line1'$'\n''line2.mp3').
 std::string ShownPath(std::string_view path);
+// The same, appended to out.
+void AppendShownPath(std::string& out, std::string_view path);
 
 }  // namespace sonikor::cli

@@ -381,12 +381,16 @@ std::string OutcomeLine(const TRenameOutcome& outcome, bool json)
         object.End();
         return line;
     }
+    std::string line;
+    line.reserve(outcome.From.size() + outcome.To.size() + 8);
+    AppendShownPath(line, outcome.From);
     if (Unchanged(outcome)) {
-        return ShownPath(outcome.From) + UnchangedText();
+        line += UnchangedText();
+        return line;
     }
-    std::string line = ShownPath(outcome.From);
     if (!outcome.To.empty()) {
-        line += " -> " + ShownPath(outcome.To);
+        line += " -> ";
+        AppendShownPath(line, outcome.To);
     }
     if (outcome.Reason) {
         line += StaysText(*outcome.Reason);

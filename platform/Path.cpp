@@ -1,5 +1,8 @@
 #include "platform/Path.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Ascii.h"
 
 namespace sonikor::platform {
@@ -65,7 +68,24 @@ std::size_t RootLength(std::string_view path, PathStyle style) noexcept
 std::size_t NameStart(std::string_view path, PathStyle style) noexcept
 {
     const std::size_t root = RootLength(path, style);
-    for (std::size_t i = path.size(); i > root; --i) {
+    std::size_t i = path.size();
+    // Eight bytes at a time up to the word that holds a separator: every step of a rename asks
+    // for the names and folders of its paths, and names are long.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto holds = [](std::uint64_t word, char c) {
+        const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    while (i >= root + 8) {
+        std::uint64_t word;
+        std::memcpy(&word, path.data() + i - 8, 8);
+        if (holds(word, '/') || (style == PathStyle::Windows && holds(word, '\\'))) {
+            break;
+        }
+        i -= 8;
+    }
+    for (; i > root; --i) {
         if (IsPathSeparator(path[i - 1], style)) {
             return i;
         }
@@ -83,7 +103,7 @@ std::string_view NamePart(std::string_view path, PathStyle style) noexcept
     return path.substr(NameStart(path, style));
 }
 
-std::string ContainingFolder(std::string_view path, PathStyle style)
+std::string_view ContainingFolderView(std::string_view path, PathStyle style) noexcept
 {
     std::string_view folder = FolderPart(path, style);
     if (folder.empty()) {
@@ -93,7 +113,12 @@ std::string ContainingFolder(std::string_view path, PathStyle style)
     while (folder.size() > root && IsPathSeparator(folder.back(), style)) {
         folder.remove_suffix(1);
     }
-    return std::string(folder);
+    return folder;
+}
+
+std::string ContainingFolder(std::string_view path, PathStyle style)
+{
+    return std::string(ContainingFolderView(path, style));
 }
 
 std::string WithSeparator(std::string folder, PathStyle style)

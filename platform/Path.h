@@ -34,6 +34,8 @@ std::string_view NamePart(std::string_view path, PathStyle style = NativePathSty
 // The folder that holds path, as a system call takes it: without a final separator except at a
 // root, "." for a bare name.
 std::string ContainingFolder(std::string_view path, PathStyle style = NativePathStyle);
+// The same without a copy: a view into path (or of ".").
+std::string_view ContainingFolderView(std::string_view path, PathStyle style = NativePathStyle) noexcept;
 // folder with this system's separator appended unless it is empty or already ends in one.
 std::string WithSeparator(std::string folder, PathStyle style = NativePathStyle);
 // The extension of the path's name: from the name's last "." on, or empty.

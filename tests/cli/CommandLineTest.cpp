@@ -114,5 +114,23 @@ TEST(ShownPath, QuotesWhatATerminalWouldActOnAsLsDoes)
     }
 }
 
+// Printable ASCII is passed over several bytes at a time: a byte to quote is found wherever it
+// lies in a long path, and a printable character at any place is shown as it is.
+TEST(ShownPath, FindsAByteToQuoteWhereverItLies)
+{
+    const struct {
+        std::string text;
+        bool quoted;
+    } characters[] = {{"\n", true}, {"\x1f", true}, {"\x7f", true}, {"\xff", true}, {"\x80", true},
+                      {"\xc2\x9b", true}, {" ", false}, {"~", false}, {"\xc3\xa9", false}, {"\xf0\x9f\x8e\xb5", false}};
+    for (const auto& c : characters) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            const std::string path = std::string(at, 'a') + c.text + std::string(20 - at, 'b');
+            SCOPED_TRACE(path);
+            EXPECT_EQ(ShownPath(path) != path, c.quoted);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sonikor::cli

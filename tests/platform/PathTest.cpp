@@ -62,6 +62,25 @@ TEST(Path, SplitsIntoFolderAndName)
     }
 }
 
+// The separator is looked for several bytes at a time: wherever it lies in a long name, and
+// whichever of the two a Windows path has, the name starts right after the last one.
+TEST(Path, FindsTheLastSeparatorWhereverItLies)
+{
+    for (const PathStyle style : {Posix, Windows}) {
+        for (const char separator : {'/', '\\'}) {
+            for (std::size_t length = 0; length <= 26; ++length) {
+                for (std::size_t at = 0; at < length; ++at) {
+                    std::string path = "x" + std::string(length, 'n');
+                    path[1 + at] = separator;
+                    SCOPED_TRACE(path + (style == Windows ? " (Windows)" : " (POSIX)"));
+                    const bool separates = separator == '/' || style == Windows;
+                    EXPECT_EQ(NamePart(path, style), separates ? path.substr(2 + at) : path);
+                }
+            }
+        }
+    }
+}
+
 TEST(Path, AppendsTheSeparatorOnlyWhereNoneEnds)
 {
     struct Case {
