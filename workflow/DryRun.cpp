@@ -18,16 +18,18 @@ using platform::EntryType;
 struct TDryRunMover::Pending {
     const std::string& From;
     const std::string& To;
-    std::string FromFolder;
-    std::string ToFolder;
+    std::string_view FromFolder;  // views into From and To
+    std::string_view ToFolder;
     std::optional<NameKey> FromKey;
     std::optional<NameKey> ToKey;
     EntryInfo Source;
     const platform::VolumeInfo* Volume = nullptr;  // the target's file system
     const TMoveLookups* Ahead = nullptr;           // the look-ups made ahead, if any
+    std::optional<std::uint64_t> FromHash;         // of the keys, when made ahead
+    std::optional<std::uint64_t> ToHash;
 };
 
-TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
+TDryRunMover::Folder& TDryRunMover::FolderOf(std::string_view folder)
 {
     if (lastFolder && lastFolder->first == folder) {
         return lastFolder->second;
@@ -35,12 +37,11 @@ TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
     auto found = folders.find(folder);
     if (found == folders.end()) {
         Folder info;
-        info.Info = platform::LookUpTarget(folder);
-        if (info.Info.Type == EntryType::Folder) {
-            const platform::VolumeInfo* volume = volumes.Of(folder);
-            info.IgnoresCase = volume && volume->IgnoresCase;
-        }
-        found = folders.emplace(folder, std::move(info)).first;
+        std::string spelling(folder);
+        info.Info = platform::LookUpTarget(spelling);
+        info.Volume = volumes.OfLookedUp(spelling, info.Info);
+        info.IgnoresCase = info.Volume && info.Volume->IgnoresCase;
+        found = folders.emplace(std::move(spelling), std::move(info)).first;
     }
     lastFolder = &*found;
     return found->second;
@@ -48,7 +49,7 @@ TDryRunMover::Folder& TDryRunMover::FolderOf(const std::string& folder)
 
 std::optional<TDryRunMover::NameKey> TDryRunMover::KeyOf(const std::string& path)
 {
-    const Folder& folder = FolderOf(platform::ContainingFolder(path));
+    const Folder& folder = FolderOf(platform::ContainingFolderView(path));
     if (folder.Info.Type != EntryType::Folder) {
         return std::nullopt;
     }
@@ -81,6 +82,33 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t value) noexcept
 constexpr unsigned FilterProbes = 4;
 constexpr std::size_t FilterBitsPerName = 16;
 
+// A 64-bit finaliser: every bit of the input moves about half the bits of the output.
+std::uint64_t Scramble(std::uint64_t x) noexcept
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// The bits of a name's probes, each of two hashes that don't depend on each other (h1 + k h2):
+// probes drawn from one hash by small changes of its input lay its bits at the same distances
+// for every name, and the filter then said yes to one name in twelve instead of one in four
+// hundred.
+class Probes {
+public:
+    explicit Probes(std::uint64_t hash) noexcept : first(Scramble(hash)), step(Scramble(~hash) | 1) {}
+    std::size_t Bit(unsigned probe, std::size_t total) const noexcept
+    {
+        return static_cast<std::size_t>((first + probe * step) % total);
+    }
+
+private:
+    std::uint64_t first;
+    std::uint64_t step;
+};
+
 }  // namespace
 
 void TDryRunMover::NameFilter::Size(std::size_t count)
@@ -91,8 +119,9 @@ void TDryRunMover::NameFilter::Size(std::size_t count)
 void TDryRunMover::NameFilter::Add(std::uint64_t hash)
 {
     const std::size_t total = bits.size() * 64;
+    const Probes probes(hash);
     for (unsigned probe = 0; probe < FilterProbes; ++probe) {
-        const std::size_t bit = Mix(hash, probe) % total;
+        const std::size_t bit = probes.Bit(probe, total);
         bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 }
@@ -103,8 +132,9 @@ bool TDryRunMover::NameFilter::MayHold(std::uint64_t hash) const noexcept
         return true;
     }
     const std::size_t total = bits.size() * 64;
+    const Probes probes(hash);
     for (unsigned probe = 0; probe < FilterProbes; ++probe) {
-        const std::size_t bit = Mix(hash, probe) % total;
+        const std::size_t bit = probes.Bit(probe, total);
         if ((bits[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
             return false;
         }
@@ -126,7 +156,9 @@ std::uint64_t HashOf(const platform::FileIdentity& folder, std::string_view name
 bool LooksTemporary(std::string_view name) noexcept
 {
     const std::string_view marker = ".sonikor-";
-    for (std::size_t at = 0; at + marker.size() <= name.size(); ++at) {
+    // The marker starts with a dot: only the dots are candidates (asked for every move).
+    for (std::size_t at = name.find('.'); at != std::string_view::npos && at + marker.size() <= name.size();
+         at = name.find('.', at + 1)) {
         if (platform::EqualsAsciiIgnoreCase(name.substr(at, marker.size()), marker)) {
             return true;
         }
@@ -138,6 +170,85 @@ bool LooksTemporary(std::string_view name) noexcept
 
 unsigned TDryRunMover::LookAheadWorkers() const noexcept { return workers == 0 ? DefaultWorkerCount() : workers; }
 
+namespace {
+
+// A name's key in a folder looked up, as KeyOf makes it.
+std::optional<TNameKey> KeyIn(const TFolderLookup& folder, std::string_view name)
+{
+    if (folder.Info.Type != EntryType::Folder) {
+        return std::nullopt;
+    }
+    return TNameKey{folder.Info.Id, folder.IgnoresCase ? platform::UpperCase(name) : std::string(name)};
+}
+
+// The folder spelled folder, as a look-ahead thread sees it: the one it looked up last, or looked
+// up now (then also given in found).
+const TFolderLookup& FolderSeen(std::string_view folder, TFolderLookup& last, TLookAheadMemory& memory,
+                                std::optional<TFolderLookup>& found)
+{
+    if (!last.Spelling.empty() && last.Spelling == folder) {
+        return last;
+    }
+    TFolderLookup look;
+    look.Spelling = std::string(folder);
+    look.Info = platform::LookUpTarget(look.Spelling);
+    if (look.Info.Type == EntryType::Folder) {
+        // As the forecaster's own table tells it: a file system's rule asked once, where it can be.
+        const std::uint64_t device = look.Info.Id.Device;
+        const auto known = std::find_if(memory.IgnoresCaseByDevice.begin(), memory.IgnoresCaseByDevice.end(),
+                                        [&](const auto& entry) { return entry.first == device; });
+        if (known != memory.IgnoresCaseByDevice.end()) {
+            look.IgnoresCase = known->second;
+        } else if (platform::VolumeInfo volume; platform::LookUpVolume(look.Spelling, volume)) {
+            memory.IgnoresCaseByDevice.emplace_back(device, volume.IgnoresCase);
+            look.IgnoresCase = volume.IgnoresCase;
+        }
+        look.MayChange = platform::MayChangeEntries(look.Spelling);
+    }
+    found = look;
+    last = std::move(look);
+    return last;
+}
+
+// The folders and keys of one move, as a look-ahead thread finds them.
+void FindKeys(const std::string& from, const std::string& to, TLookAheadMemory& memory, TMoveLookups& found)
+{
+    found.FromKey = KeyIn(FolderSeen(platform::ContainingFolderView(from), memory.LastFrom, memory, found.FromFolderFound),
+                          platform::NamePart(from));
+    found.ToKey = KeyIn(FolderSeen(platform::ContainingFolderView(to), memory.LastTo, memory, found.ToFolderFound),
+                        platform::NamePart(to));
+    if (found.FromKey) {
+        found.FromHash = HashOf(found.FromKey->Folder, found.FromKey->Name);
+    }
+    if (found.ToKey) {
+        found.ToHash = HashOf(found.ToKey->Folder, found.ToKey->Name);
+    }
+}
+
+// One move of the pre-pass: what a worker found of it, for the filters made on the calling thread.
+struct TForeseen {
+    bool Moves = false;
+    std::optional<std::uint64_t> FromHash;
+    std::optional<std::uint64_t> ToHash;
+    std::optional<TFolderLookup> FromFolderFound;
+    std::optional<TFolderLookup> ToFolderFound;
+};
+
+}  // namespace
+
+void TDryRunMover::Learn(const std::optional<TFolderLookup>& found)
+{
+    if (!found || folders.count(found->Spelling) != 0) {
+        return;
+    }
+    Folder known;
+    known.Info = found->Info;
+    known.Volume = volumes.OfLookedUp(found->Spelling, known.Info);
+    known.IgnoresCase = known.Volume && known.Volume->IgnoresCase;
+    known.MayChange = found->MayChange;
+    folders.emplace(found->Spelling, std::move(known));
+}
+
 void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
 {
     for (NameFilter* filter : {&sources, &targets}) {
@@ -147,27 +258,53 @@ void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
     for (NameFilter* filter : {&sharedSources, &sharedTargets}) {
         filter->Size(count / 16);
     }
-    std::string from;
-    std::string to;
-    const auto add = [&](const std::string& path, NameFilter& once, NameFilter& twice) {
-        if (const auto key = KeyOf(path)) {
-            const std::uint64_t hash = HashOf(key->Folder, key->Name);
-            if (once.MayHold(hash)) {
-                twice.Add(hash);
+    const auto add = [](const std::optional<std::uint64_t>& hash, NameFilter& once, NameFilter& twice) {
+        if (hash) {
+            if (once.MayHold(*hash)) {
+                twice.Add(*hash);
             }
-            once.Add(hash);
+            once.Add(*hash);
         }
     };
-    for (std::size_t k = 0; k < count; ++k) {
-        if (move(k, from, to)) {
-            add(from, sources, sharedSources);
-            add(to, targets, sharedTargets);
-        }
-    }
+    // The paths, folders and keys are made on the workers (this thread would otherwise wait for
+    // the system once a folder, and make every path twice); the filters are filled here.
+    TPoolShape shape;
+    shape.Workers = LookAheadWorkers();
+    shape.Chunk = LookAheadChunk;
+    shape.WindowChunks = LookAheadWindow;
+    RunOrdered<std::size_t>(
+        count, shape, [](std::size_t k) { return k; },
+        [&move] {
+            return [&move, memory = TLookAheadMemory(), from = std::string(), to = std::string()](std::size_t k) mutable {
+                TForeseen item;
+                item.Moves = move(k, from, to);
+                if (item.Moves) {
+                    TMoveLookups found;
+                    FindKeys(from, to, memory, found);
+                    if (found.FromKey) {
+                        item.FromHash = found.FromHash;
+                    }
+                    if (found.ToKey) {
+                        item.ToHash = found.ToHash;
+                    }
+                    item.FromFolderFound = std::move(found.FromFolderFound);
+                    item.ToFolderFound = std::move(found.ToFolderFound);
+                }
+                return item;
+            };
+        },
+        [&](std::size_t, TForeseen&& item) {
+            Learn(item.FromFolderFound);
+            Learn(item.ToFolderFound);
+            add(item.FromHash, sources, sharedSources);
+            add(item.ToHash, targets, sharedTargets);
+        },
+        [] {});
     foreseen = true;
 }
 
-void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& left, bool freed)
+void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& left, bool freed,
+                          std::optional<std::uint64_t> hashMade)
 {
     if (!key) {
         return;
@@ -177,7 +314,7 @@ void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& le
     if (foreseen && !LooksTemporary(key->Name)) {
         // A freed name matters to a move that goes to it or that starts from it too; a taken one
         // to a move that starts from it or that goes to it too.
-        const std::uint64_t hash = HashOf(key->Folder, key->Name);
+        const std::uint64_t hash = hashMade ? *hashMade : HashOf(key->Folder, key->Name);
         const bool asked = freed ? targets.MayHold(hash) || sharedSources.MayHold(hash)
                                  : sources.MayHold(hash) || sharedTargets.MayHold(hash);
         if (!asked) {
@@ -187,26 +324,30 @@ void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& le
     names[*key] = left;
 }
 
-TMoveLookups TDryRunMover::LookUp(const std::string& from, const std::string& to) const
+TMoveLookups TDryRunMover::LookUp(const std::string& from, const std::string& to, TLookAheadMemory& memory) const
 {
-    return {platform::LookUpEntry(from), platform::LookUpEntry(to)};
+    TMoveLookups found;
+    found.From = platform::LookUpEntry(from);
+    found.To = platform::LookUpEntry(to);
+    FindKeys(from, to, memory, found);
+    return found;
 }
 
-bool TDryRunMover::MayChange(const std::string& folder)
+bool TDryRunMover::MayChange(std::string_view folder)
 {
     Folder& info = FolderOf(folder);
     if (!info.MayChange) {
-        info.MayChange = platform::MayChangeEntries(folder);
+        info.MayChange = platform::MayChangeEntries(std::string(folder));
     }
     return *info.MayChange;
 }
 
-bool TDryRunMover::ListedExactly(const std::string& folder, const std::string& name)
+bool TDryRunMover::ListedExactly(std::string_view folder, const std::string& name)
 {
     Folder& info = FolderOf(folder);
     if (!info.Names) {
-        info.Names.emplace();
-        for (platform::DirEntry& entry : platform::ListFolder(folder, "*")) {
+        info.Names = std::make_unique<std::set<std::string>>();
+        for (platform::DirEntry& entry : platform::ListFolder(std::string(folder), "*")) {
             info.Names->insert(std::move(entry.Name));
         }
     }
@@ -264,8 +405,8 @@ std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
     if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
         return TStayKind::PermissionDenied;
     }
-    Record(move.FromKey, EntryInfo{}, true);
-    Record(move.ToKey, move.Source, false);
+    Record(move.FromKey, EntryInfo{}, true, move.FromHash);
+    Record(move.ToKey, move.Source, false, move.ToHash);
     return std::nullopt;
 }
 
@@ -300,11 +441,11 @@ std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
         }
         taken += room;
     }
-    Record(move.ToKey, copy, false);
+    Record(move.ToKey, copy, false, move.ToHash);
     if (!MayChange(move.FromFolder)) {
         return TStayKind::BothKept;
     }
-    Record(move.FromKey, EntryInfo{}, true);
+    Record(move.FromKey, EntryInfo{}, true, move.FromHash);
     return std::nullopt;
 }
 
@@ -314,19 +455,27 @@ std::optional<TStayReason> TDryRunMover::Move(const std::string& from, const std
 }
 
 std::optional<TStayReason> TDryRunMover::MoveLookedUp(const std::string& from, const std::string& to,
-                                              const TMoveLookups& ahead)
+                                                      TMoveLookups&& ahead)
 {
     return Foretell(from, to, &ahead);
 }
 
 std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const std::string& to,
-                                                  const TMoveLookups* ahead)
+                                                  TMoveLookups* ahead)
 {
     if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
         return StayReason(TStayKind::InvalidName);
     }
-    Pending move{from, to, platform::ContainingFolder(from), platform::ContainingFolder(to), {}, {}, {}, nullptr, ahead};
-    move.FromKey = KeyOf(from);
+    Pending move{from, to, platform::ContainingFolderView(from), platform::ContainingFolderView(to), {}, {}, {}, nullptr, ahead, {}, {}};
+    if (ahead) {
+        Learn(ahead->FromFolderFound);
+        Learn(ahead->ToFolderFound);
+        move.FromKey = std::move(ahead->FromKey);
+        move.FromHash = ahead->FromHash;
+        move.ToHash = ahead->ToHash;
+    } else {
+        move.FromKey = KeyOf(from);
+    }
     move.Source = Resolve(from, move.FromKey, ahead ? &ahead->From : nullptr);
     if (move.Source.Type == EntryType::Unreachable) {
         return StayReason(TStayKind::PermissionDenied);
@@ -338,8 +487,8 @@ std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const
     if (toFolder.Type != EntryType::Folder) {
         return StayReason(toFolder.Type == EntryType::Unreachable ? TStayKind::PermissionDenied : TStayKind::FolderMissing);
     }
-    move.ToKey = KeyOf(to);
-    move.Volume = volumes.Of(move.ToFolder);
+    move.ToKey = ahead ? std::move(ahead->ToKey) : KeyOf(to);
+    move.Volume = FolderOf(move.ToFolder).Volume;
     // A rename between two mounts fails as one between two file systems, and the move copies.
     const bool across = move.Source.Id.Device != toFolder.Id.Device ||
                         (move.Source.Mount != 0 && toFolder.Mount != 0 && move.Source.Mount != toFolder.Mount);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <functional>
 #include <vector>
 
 #include "platform/FileInfo.h"
@@ -30,22 +33,18 @@ public:
     std::optional<TStayReason> Move(const std::string& from, const std::string& to) override;
     unsigned LookAheadWorkers() const noexcept override;
     void Foresee(std::size_t count, const TForeseenMove& move) override;
-    TMoveLookups LookUp(const std::string& from, const std::string& to) const override;
-    std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, const TMoveLookups& ahead) override;
+    TMoveLookups LookUp(const std::string& from, const std::string& to, TLookAheadMemory& memory) const override;
+    std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, TMoveLookups&& ahead) override;
 
 private:
-    // A name as its folder's file system tells names apart: the folder's identity and the name,
-    // upper-cased where the file system ignores case.
-    struct NameKey {
-        platform::FileIdentity Folder;
-        std::string Name;
-        auto operator<=>(const NameKey&) const = default;
-    };
+    using NameKey = TNameKey;
     struct Folder {
         platform::EntryInfo Info;  // links followed
+        const platform::VolumeInfo* Volume = nullptr;  // its file system, when it is a folder and that can be told
         bool IgnoresCase = false;
         std::optional<bool> MayChange;
-        std::optional<std::set<std::string>> Names;  // the names listed in it, when they were needed
+        // The names listed in it, when they were needed (rarely: a pointer keeps the others small).
+        std::unique_ptr<std::set<std::string>> Names;
     };
     struct Pending;
 
@@ -61,23 +60,27 @@ private:
         std::vector<std::uint64_t> bits;
     };
 
-    Folder& FolderOf(const std::string& folder);
+    Folder& FolderOf(std::string_view folder);
+    // What a worker looked up of a folder not yet known here (its rights when it is a folder).
+    void Learn(const std::optional<TFolderLookup>& found);
     std::optional<NameKey> KeyOf(const std::string& path);
     platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key,
                                 const platform::EntryInfo* lookedUp) const;
     // Keeps what a move left under a name, where a later move may ask for it.
-    void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed);
-    std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, const TMoveLookups* ahead);
+    // hash: the key's, when it was made ahead.
+    void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed,
+                std::optional<std::uint64_t> hash);
+    std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, TMoveLookups* ahead);
     bool Simulated(const std::optional<NameKey>& key) const { return key && names.count(*key) != 0; }
-    bool MayChange(const std::string& folder);
-    bool ListedExactly(const std::string& folder, const std::string& name);
+    bool MayChange(std::string_view folder);
+    bool ListedExactly(std::string_view folder, const std::string& name);
     bool TakenByAnother(const Pending& move);
     bool EveryCopyNameTaken(const Pending& move);
     // Why the move would fail, or nothing.
     std::optional<TStayKind> ForetellRename(Pending& move);
     std::optional<TStayKind> ForetellCopy(Pending& move);
 
-    std::map<std::string, Folder> folders;  // by the folder's spelling
+    std::map<std::string, Folder, std::less<>> folders;  // by the folder's spelling
     // The rows of one folder follow one another: the folder asked for last, without a search.
     std::pair<const std::string, Folder>* lastFolder = nullptr;
     TVolumes volumes;

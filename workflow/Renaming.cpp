@@ -87,9 +87,15 @@ private:
 
 std::string NewPath(const TFileRow& row, const TRenameOptions& options)
 {
-    const std::string folder =
-        options.TenSam ? std::string(platform::FolderPart(row.Path)) : platform::WithSeparator(options.Katalog);
-    return folder + row.SuggestedName + std::string(RowExtension(row));
+    std::string target;
+    const std::string_view folder = options.TenSam ? platform::FolderPart(row.Path)
+                                                   : std::string_view(target = platform::WithSeparator(options.Katalog));
+    const std::string_view extension = RowExtension(row);
+    // Made at its length: a run makes one for every row.
+    std::string path;
+    path.reserve(folder.size() + row.SuggestedName.size() + extension.size());
+    path.append(folder).append(row.SuggestedName).append(extension);
+    return path;
 }
 
 std::optional<TStayReason> TSystemMover::Move(const std::string& from, const std::string& to)
@@ -129,21 +135,29 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     TFileList::Batch reasons(list);
     TRemoveMoved removal(list);
     TTargetNames names;
-    // One row, its paths filled in; ahead: the mover's look-ups made meanwhile on a worker.
-    const auto handle = [&](TRenameOutcome& outcome, const TMoveLookups* ahead) {
+    // What a worker asked ahead of a row's turn: the mover's look-ups, whether the file is a
+    // leftover, and what the new name's folder leads to.
+    struct Asked {
+        TMoveLookups Lookups;
+        bool Leftover = false;
+        platform::EntryInfo ToFolder;
+    };
+    // One row, its paths filled in; ahead: what a worker asked meanwhile, if one did.
+    const auto handle = [&](TRenameOutcome& outcome, Asked* ahead) {
         const std::size_t i = outcome.Row;
         if (list.Row(i).SuggestedName.empty()) {
             outcome.Reason = StayReason(TStayKind::NoSuggestion);
         } else {
-            if (platform::IsMoveLeftover(outcome.From)) {
+            if (ahead ? ahead->Leftover : platform::IsMoveLeftover(outcome.From)) {
                 // What a killed move left, found before recovery took it away: no song to move.
                 outcome.Reason = StayReason(TStayKind::ProgramLeftover);
             } else if (outcome.From != outcome.To) {
                 // A name the target file system refuses is not tried (nor foretold as a move).
-                outcome.Reason = names.Refusal(outcome.To);
+                outcome.Reason = names.Refusal(outcome.To, ahead ? &ahead->ToFolder : nullptr);
             }
             if (!outcome.Reason) {
-                outcome.Reason = ahead ? mover.MoveLookedUp(outcome.From, outcome.To, *ahead) : mover.Move(outcome.From, outcome.To);
+                outcome.Reason = ahead ? mover.MoveLookedUp(outcome.From, outcome.To, std::move(ahead->Lookups))
+                                       : mover.Move(outcome.From, outcome.To);
             }
         }
         if (outcome.Moved()) {
@@ -178,15 +192,20 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
         return TRenameResult::Done;
     }
     // The mover only asks the disk: its look-ups run on worker threads a bounded window ahead,
-    // and each row is still handled on this thread in its turn, as the loop above does it.
+    // and each row is still handled on this thread in its turn, as the loop above does it. Nothing
+    // is moved meanwhile, so what a worker found is what the row's turn would find. paths only
+    // reads the list, which nothing changes before the first row is handled: the forecaster's
+    // workers may call it.
     mover.Foresee(count, paths);
     struct Ahead {
         TRenameOutcome Outcome;
-        TMoveLookups Lookups;
+        Asked Found;
     };
     struct Stopped {};
     TPoolShape shape;
     shape.Workers = workers;
+    shape.Chunk = LookAheadChunk;
+    shape.WindowChunks = LookAheadWindow;
     try {
         RunOrdered<Ahead>(
             count, shape,
@@ -197,9 +216,17 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
                 return move;
             },
             [&mover] {
-                return [&mover](Ahead&& move) {
+                // The rows of one folder follow one another: its folder is looked up once a run of them.
+                return [&mover, memory = TLookAheadMemory(), folder = std::string(),
+                        folderInfo = platform::EntryInfo()](Ahead&& move) mutable {
                     if (!move.Outcome.To.empty()) {
-                        move.Lookups = mover.LookUp(move.Outcome.From, move.Outcome.To);
+                        move.Found.Leftover = platform::IsMoveLeftover(move.Outcome.From);
+                        move.Found.Lookups = mover.LookUp(move.Outcome.From, move.Outcome.To, memory);
+                        if (std::string toFolder = platform::ContainingFolder(move.Outcome.To); toFolder != folder) {
+                            folderInfo = platform::LookUpTarget(toFolder);
+                            folder = std::move(toFolder);
+                        }
+                        move.Found.ToFolder = folderInfo;
                     }
                     return std::move(move);
                 };
@@ -208,7 +235,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
                 if (platform::StopRequested()) {
                     throw Stopped{};
                 }
-                handle(move.Outcome, &move.Lookups);
+                handle(move.Outcome, &move.Found);
             },
             [&progress] { progress.LetEventsRun(); });
     } catch (const Stopped&) {
