@@ -62,6 +62,11 @@ bool Plain(std::string_view path)
         }
         const std::size_t end = std::min(path.size(), i + 8);
         while (i < end) {
+            const auto byte = static_cast<std::uint8_t>(path[i]);
+            if (byte >= 0x20 && byte < 0x7F) {
+                ++i;
+                continue;
+            }
             const std::size_t length = PrintableLength(path, i);
             if (length == 0) {
                 return false;

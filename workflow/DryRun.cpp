@@ -18,15 +18,18 @@ using platform::EntryType;
 struct TDryRunMover::Pending {
     const std::string& From;
     const std::string& To;
-    std::string_view FromFolder;  // views into From and To
-    std::string_view ToFolder;
-    std::optional<NameKey> FromKey;
-    std::optional<NameKey> ToKey;
-    EntryInfo Source;
+    std::string_view FromFolder{};  // views into From and To
+    std::string_view ToFolder{};
+    std::optional<NameKey> FromKey{};
+    std::optional<NameKey> ToKey{};
+    EntryInfo Source{};
     const platform::VolumeInfo* Volume = nullptr;  // the target's file system
     const TMoveLookups* Ahead = nullptr;           // the look-ups made ahead, if any
-    std::optional<std::uint64_t> FromHash;         // of the keys, when made ahead
-    std::optional<std::uint64_t> ToHash;
+    // Of the keys, when made ahead: their hashes, and whether they look like a temporary name.
+    std::optional<std::uint64_t> FromHash{};
+    std::optional<std::uint64_t> ToHash{};
+    bool FromTemporary = false;
+    bool ToTemporary = false;
 };
 
 TDryRunMover::Folder& TDryRunMover::FolderOf(std::string_view folder)
@@ -76,6 +79,10 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t value) noexcept
     h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h * 0xFF51AFD7ED558CCDull;
 }
+
+// The folders the forecaster keeps what it looked up of: the rows of one folder follow one
+// another, and a run's folders are many (one for every album).
+constexpr std::size_t FolderCacheLimit = 1024;
 
 // How many of a filter's bits a name sets: with 16 bits a name, one name in about four hundred
 // that no move asks for is kept all the same.
@@ -172,19 +179,61 @@ unsigned TDryRunMover::LookAheadWorkers() const noexcept { return workers == 0 ?
 
 namespace {
 
-// A name's key in a folder looked up, as KeyOf makes it.
-std::optional<TNameKey> KeyIn(const TFolderLookup& folder, std::string_view name)
+// Where the folder of path ends in it, as ContainingFolderView spells it (npos for ".", which is
+// not part of the path), and that folder again from it.
+std::size_t FolderEnd(const std::string& path) noexcept
+{
+    const std::string_view folder = platform::ContainingFolderView(path);
+    return folder.data() == path.data() ? folder.size() : std::string::npos;
+}
+
+std::string_view FolderIn(const std::string& path, std::size_t end) noexcept
+{
+    return end == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, end);
+}
+
+// Whether a key made ahead looks temporary, as that was found with it.
+std::optional<bool> Temporary(const std::optional<std::uint64_t>& hash, bool temporary) noexcept
+{
+    return hash ? std::optional<bool>(temporary) : std::nullopt;
+}
+
+// A name's key in a folder looked up, as KeyOf makes it, without the name.
+std::optional<TKeyFound> FoundKey(const TFolderLookup& folder, std::string_view name)
 {
     if (folder.Info.Type != EntryType::Folder) {
         return std::nullopt;
     }
-    return TNameKey{folder.Info.Id, folder.IgnoresCase ? platform::UpperCase(name) : std::string(name)};
+    TKeyFound key;
+    key.Folder = folder.Info.Id;
+    key.IgnoresCase = folder.IgnoresCase;
+    // Of the name as the key holds it.
+    const auto mark = [&key](std::string_view keyName) {
+        key.Hash = HashOf(key.Folder, keyName);
+        key.Temporary = LooksTemporary(keyName);
+    };
+    if (folder.IgnoresCase) {
+        mark(platform::UpperCase(name));
+    } else {
+        mark(name);
+    }
+    return key;
+}
+
+// The key of path's name from what a look-ahead found of it.
+std::optional<TNameKey> MadeKey(const std::string& path, const std::optional<TKeyFound>& found)
+{
+    if (!found) {
+        return std::nullopt;
+    }
+    const std::string_view name = platform::NamePart(path);
+    return TNameKey{found->Folder, found->IgnoresCase ? platform::UpperCase(name) : std::string(name)};
 }
 
 // The folder spelled folder, as a look-ahead thread sees it: the one it looked up last, or looked
 // up now (then also given in found).
 const TFolderLookup& FolderSeen(std::string_view folder, TFolderLookup& last, TLookAheadMemory& memory,
-                                std::optional<TFolderLookup>& found)
+                                std::unique_ptr<TFolderLookup>& found)
 {
     if (!last.Spelling.empty() && last.Spelling == folder) {
         return last;
@@ -205,7 +254,7 @@ const TFolderLookup& FolderSeen(std::string_view folder, TFolderLookup& last, TL
         }
         look.MayChange = platform::MayChangeEntries(look.Spelling);
     }
-    found = look;
+    found = std::make_unique<TFolderLookup>(look);
     last = std::move(look);
     return last;
 }
@@ -213,30 +262,23 @@ const TFolderLookup& FolderSeen(std::string_view folder, TFolderLookup& last, TL
 // The folders and keys of one move, as a look-ahead thread finds them.
 void FindKeys(const std::string& from, const std::string& to, TLookAheadMemory& memory, TMoveLookups& found)
 {
-    found.FromKey = KeyIn(FolderSeen(platform::ContainingFolderView(from), memory.LastFrom, memory, found.FromFolderFound),
-                          platform::NamePart(from));
-    found.ToKey = KeyIn(FolderSeen(platform::ContainingFolderView(to), memory.LastTo, memory, found.ToFolderFound),
-                        platform::NamePart(to));
-    if (found.FromKey) {
-        found.FromHash = HashOf(found.FromKey->Folder, found.FromKey->Name);
-    }
-    if (found.ToKey) {
-        found.ToHash = HashOf(found.ToKey->Folder, found.ToKey->Name);
-    }
+    found.FromKey = FoundKey(FolderSeen(platform::ContainingFolderView(from), memory.LastFrom, memory, found.FromFolderFound),
+                             platform::NamePart(from));
+    found.ToKey = FoundKey(FolderSeen(platform::ContainingFolderView(to), memory.LastTo, memory, found.ToFolderFound),
+                           platform::NamePart(to));
+    found.FromFolderEnd = FolderEnd(from);
+    found.ToFolderEnd = FolderEnd(to);
 }
 
 // One move of the pre-pass: what a worker found of it, for the filters made on the calling thread.
 struct TForeseen {
-    bool Moves = false;
     std::optional<std::uint64_t> FromHash;
     std::optional<std::uint64_t> ToHash;
-    std::optional<TFolderLookup> FromFolderFound;
-    std::optional<TFolderLookup> ToFolderFound;
 };
 
 }  // namespace
 
-void TDryRunMover::Learn(const std::optional<TFolderLookup>& found)
+void TDryRunMover::Learn(const std::unique_ptr<TFolderLookup>& found)
 {
     if (!found || folders.count(found->Spelling) != 0) {
         return;
@@ -267,7 +309,8 @@ void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
         }
     };
     // The paths, folders and keys are made on the workers (this thread would otherwise wait for
-    // the system once a folder, and make every path twice); the filters are filled here.
+    // the system once a folder, and make every path twice); the filters are filled here. The
+    // folders are learned again, as they come, by the moves' own look-ups.
     TPoolShape shape;
     shape.Workers = LookAheadWorkers();
     shape.Chunk = LookAheadChunk;
@@ -277,25 +320,20 @@ void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
         [&move] {
             return [&move, memory = TLookAheadMemory(), from = std::string(), to = std::string()](std::size_t k) mutable {
                 TForeseen item;
-                item.Moves = move(k, from, to);
-                if (item.Moves) {
+                if (move(k, from, to)) {
                     TMoveLookups found;
                     FindKeys(from, to, memory, found);
                     if (found.FromKey) {
-                        item.FromHash = found.FromHash;
+                        item.FromHash = found.FromKey->Hash;
                     }
                     if (found.ToKey) {
-                        item.ToHash = found.ToHash;
+                        item.ToHash = found.ToKey->Hash;
                     }
-                    item.FromFolderFound = std::move(found.FromFolderFound);
-                    item.ToFolderFound = std::move(found.ToFolderFound);
                 }
                 return item;
             };
         },
         [&](std::size_t, TForeseen&& item) {
-            Learn(item.FromFolderFound);
-            Learn(item.ToFolderFound);
             add(item.FromHash, sources, sharedSources);
             add(item.ToHash, targets, sharedTargets);
         },
@@ -304,14 +342,14 @@ void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
 }
 
 void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& left, bool freed,
-                          std::optional<std::uint64_t> hashMade)
+                          std::optional<std::uint64_t> hashMade, std::optional<bool> temporary)
 {
     if (!key) {
         return;
     }
     // A name like a copy's temporary one is asked for by a later copy's search for a free one,
     // which no filter foresees.
-    if (foreseen && !LooksTemporary(key->Name)) {
+    if (foreseen && !(temporary ? *temporary : LooksTemporary(key->Name))) {
         // A freed name matters to a move that goes to it or that starts from it too; a taken one
         // to a move that starts from it or that goes to it too.
         const std::uint64_t hash = hashMade ? *hashMade : HashOf(key->Folder, key->Name);
@@ -344,14 +382,15 @@ bool TDryRunMover::MayChange(std::string_view folder)
 
 bool TDryRunMover::ListedExactly(std::string_view folder, const std::string& name)
 {
-    Folder& info = FolderOf(folder);
-    if (!info.Names) {
-        info.Names = std::make_unique<std::set<std::string>>();
+    auto listed = listings.find(folder);
+    if (listed == listings.end()) {
+        std::set<std::string> entries;
         for (platform::DirEntry& entry : platform::ListFolder(std::string(folder), "*")) {
-            info.Names->insert(std::move(entry.Name));
+            entries.insert(std::move(entry.Name));
         }
+        listed = listings.emplace(std::string(folder), std::move(entries)).first;
     }
-    return info.Names->count(name) != 0;
+    return listed->second.count(name) != 0;
 }
 
 // Whether the new name is taken by another file than the source (a reservation a killed move
@@ -405,8 +444,8 @@ std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
     if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
         return TStayKind::PermissionDenied;
     }
-    Record(move.FromKey, EntryInfo{}, true, move.FromHash);
-    Record(move.ToKey, move.Source, false, move.ToHash);
+    Record(move.FromKey, EntryInfo{}, true, move.FromHash, Temporary(move.FromHash, move.FromTemporary));
+    Record(move.ToKey, move.Source, false, move.ToHash, Temporary(move.ToHash, move.ToTemporary));
     return std::nullopt;
 }
 
@@ -441,11 +480,11 @@ std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
         }
         taken += room;
     }
-    Record(move.ToKey, copy, false, move.ToHash);
+    Record(move.ToKey, copy, false, move.ToHash, Temporary(move.ToHash, move.ToTemporary));
     if (!MayChange(move.FromFolder)) {
         return TStayKind::BothKept;
     }
-    Record(move.FromKey, EntryInfo{}, true, move.FromHash);
+    Record(move.FromKey, EntryInfo{}, true, move.FromHash, Temporary(move.FromHash, move.FromTemporary));
     return std::nullopt;
 }
 
@@ -455,25 +494,42 @@ std::optional<TStayReason> TDryRunMover::Move(const std::string& from, const std
 }
 
 std::optional<TStayReason> TDryRunMover::MoveLookedUp(const std::string& from, const std::string& to,
-                                                      TMoveLookups&& ahead)
+                                                      const TMoveLookups& ahead)
 {
     return Foretell(from, to, &ahead);
 }
 
 std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const std::string& to,
-                                                  TMoveLookups* ahead)
+                                                  const TMoveLookups* ahead)
 {
     if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || to.empty()) {
         return StayReason(TStayKind::InvalidName);
     }
-    Pending move{from, to, platform::ContainingFolderView(from), platform::ContainingFolderView(to), {}, {}, {}, nullptr, ahead, {}, {}};
+    if (folders.size() > FolderCacheLimit) {
+        // Only what the disk says of the folders is kept there, which nothing foretold changes:
+        // forgotten, a folder is looked up again. Here no entry is referred to yet.
+        folders.clear();
+        lastFolder = nullptr;
+    }
+    Pending move{from, to};
+    move.Ahead = ahead;
     if (ahead) {
         Learn(ahead->FromFolderFound);
         Learn(ahead->ToFolderFound);
-        move.FromKey = std::move(ahead->FromKey);
-        move.FromHash = ahead->FromHash;
-        move.ToHash = ahead->ToHash;
+        move.FromKey = MadeKey(from, ahead->FromKey);
+        if (ahead->FromKey) {
+            move.FromHash = ahead->FromKey->Hash;
+            move.FromTemporary = ahead->FromKey->Temporary;
+        }
+        if (ahead->ToKey) {
+            move.ToHash = ahead->ToKey->Hash;
+            move.ToTemporary = ahead->ToKey->Temporary;
+        }
+        move.FromFolder = FolderIn(from, ahead->FromFolderEnd);
+        move.ToFolder = FolderIn(to, ahead->ToFolderEnd);
     } else {
+        move.FromFolder = platform::ContainingFolderView(from);
+        move.ToFolder = platform::ContainingFolderView(to);
         move.FromKey = KeyOf(from);
     }
     move.Source = Resolve(from, move.FromKey, ahead ? &ahead->From : nullptr);
@@ -487,7 +543,7 @@ std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const
     if (toFolder.Type != EntryType::Folder) {
         return StayReason(toFolder.Type == EntryType::Unreachable ? TStayKind::PermissionDenied : TStayKind::FolderMissing);
     }
-    move.ToKey = ahead ? std::move(ahead->ToKey) : KeyOf(to);
+    move.ToKey = ahead ? MadeKey(to, ahead->ToKey) : KeyOf(to);
     move.Volume = FolderOf(move.ToFolder).Volume;
     // A rename between two mounts fails as one between two file systems, and the move copies.
     const bool across = move.Source.Id.Device != toFolder.Id.Device ||

@@ -20,8 +20,8 @@ namespace sonikor {
 // of the real move. The file system is seen through the moves foretold so far: a name taken by an
 // earlier move counts as taken, a name freed by one as free, a copy's room as used. Names are
 // compared as the file system compares them: two spellings of one folder are one folder, and
-// where the file system ignores letter case, so does the forecast. Each folder is looked up once
-// a run, and listed at most once.
+// where the file system ignores letter case, so does the forecast. What the disk says of a folder
+// is kept for the folders of the latest moves; a folder is listed at most once a run.
 //
 // In a run it looks its moves up on `jobs` worker threads ahead of their turn (0: as many as suit
 // the machine), and keeps the names its moves freed or took only where another move of the run
@@ -34,7 +34,7 @@ public:
     unsigned LookAheadWorkers() const noexcept override;
     void Foresee(std::size_t count, const TForeseenMove& move) override;
     TMoveLookups LookUp(const std::string& from, const std::string& to, TLookAheadMemory& memory) const override;
-    std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, TMoveLookups&& ahead) override;
+    std::optional<TStayReason> MoveLookedUp(const std::string& from, const std::string& to, const TMoveLookups& ahead) override;
 
 private:
     using NameKey = TNameKey;
@@ -43,8 +43,6 @@ private:
         const platform::VolumeInfo* Volume = nullptr;  // its file system, when it is a folder and that can be told
         bool IgnoresCase = false;
         std::optional<bool> MayChange;
-        // The names listed in it, when they were needed (rarely: a pointer keeps the others small).
-        std::unique_ptr<std::set<std::string>> Names;
     };
     struct Pending;
 
@@ -62,15 +60,15 @@ private:
 
     Folder& FolderOf(std::string_view folder);
     // What a worker looked up of a folder not yet known here (its rights when it is a folder).
-    void Learn(const std::optional<TFolderLookup>& found);
+    void Learn(const std::unique_ptr<TFolderLookup>& found);
     std::optional<NameKey> KeyOf(const std::string& path);
     platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key,
                                 const platform::EntryInfo* lookedUp) const;
     // Keeps what a move left under a name, where a later move may ask for it.
-    // hash: the key's, when it was made ahead.
+    // hash, temporary: the key's hash and whether it looks like a temporary name, when made ahead.
     void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed,
-                std::optional<std::uint64_t> hash);
-    std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, TMoveLookups* ahead);
+                std::optional<std::uint64_t> hash, std::optional<bool> temporary);
+    std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, const TMoveLookups* ahead);
     bool Simulated(const std::optional<NameKey>& key) const { return key && names.count(*key) != 0; }
     bool MayChange(std::string_view folder);
     bool ListedExactly(std::string_view folder, const std::string& name);
@@ -80,7 +78,10 @@ private:
     std::optional<TStayKind> ForetellRename(Pending& move);
     std::optional<TStayKind> ForetellCopy(Pending& move);
 
-    std::map<std::string, Folder, std::less<>> folders;  // by the folder's spelling
+    // What the disk says of the folders of the latest moves, by the folder's spelling.
+    std::map<std::string, Folder, std::less<>> folders;
+    // The names listed in a folder, for the few moves that need them: kept for the whole run.
+    std::map<std::string, std::set<std::string>, std::less<>> listings;
     // The rows of one folder follow one another: the folder asked for last, without a search.
     std::pair<const std::string, Folder>* lastFolder = nullptr;
     TVolumes volumes;

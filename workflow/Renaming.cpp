@@ -136,11 +136,11 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     TRemoveMoved removal(list);
     TTargetNames names;
     // What a worker asked ahead of a row's turn: the mover's look-ups, whether the file is a
-    // leftover, and what the new name's folder leads to.
+    // leftover, and why the new name's file system refuses it (when the name changes).
     struct Asked {
         TMoveLookups Lookups;
         bool Leftover = false;
-        platform::EntryInfo ToFolder;
+        std::optional<TStayReason> Refusal;
     };
     // One row, its paths filled in; ahead: what a worker asked meanwhile, if one did.
     const auto handle = [&](TRenameOutcome& outcome, Asked* ahead) {
@@ -153,10 +153,10 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
                 outcome.Reason = StayReason(TStayKind::ProgramLeftover);
             } else if (outcome.From != outcome.To) {
                 // A name the target file system refuses is not tried (nor foretold as a move).
-                outcome.Reason = names.Refusal(outcome.To, ahead ? &ahead->ToFolder : nullptr);
+                outcome.Reason = ahead ? std::move(ahead->Refusal) : names.Refusal(outcome.To);
             }
             if (!outcome.Reason) {
-                outcome.Reason = ahead ? mover.MoveLookedUp(outcome.From, outcome.To, std::move(ahead->Lookups))
+                outcome.Reason = ahead ? mover.MoveLookedUp(outcome.From, outcome.To, ahead->Lookups)
                                        : mover.Move(outcome.From, outcome.To);
             }
         }
@@ -194,8 +194,7 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     // The mover only asks the disk: its look-ups run on worker threads a bounded window ahead,
     // and each row is still handled on this thread in its turn, as the loop above does it. Nothing
     // is moved meanwhile, so what a worker found is what the row's turn would find. paths only
-    // reads the list, which nothing changes before the first row is handled: the forecaster's
-    // workers may call it.
+    // reads rows, and a row's turn changes only that row: the workers make the paths too.
     mover.Foresee(count, paths);
     struct Ahead {
         TRenameOutcome Outcome;
@@ -207,28 +206,28 @@ TRenameResult RenameFiles(TFileList& list, const TRenameOptions& options, IProgr
     shape.Chunk = LookAheadChunk;
     shape.WindowChunks = LookAheadWindow;
     try {
-        RunOrdered<Ahead>(
-            count, shape,
-            [&](std::size_t k) {
-                Ahead move;
-                move.Outcome.Row = count - 1 - k;
-                paths(k, move.Outcome.From, move.Outcome.To);
-                return move;
-            },
-            [&mover] {
+        RunOrdered<std::size_t>(
+            count, shape, [](std::size_t k) { return k; },
+            [&mover, &paths, count] {
                 // The rows of one folder follow one another: its folder is looked up once a run of them.
-                return [&mover, memory = TLookAheadMemory(), folder = std::string(),
-                        folderInfo = platform::EntryInfo()](Ahead&& move) mutable {
-                    if (!move.Outcome.To.empty()) {
-                        move.Found.Leftover = platform::IsMoveLeftover(move.Outcome.From);
-                        move.Found.Lookups = mover.LookUp(move.Outcome.From, move.Outcome.To, memory);
-                        if (std::string toFolder = platform::ContainingFolder(move.Outcome.To); toFolder != folder) {
-                            folderInfo = platform::LookUpTarget(toFolder);
-                            folder = std::move(toFolder);
-                        }
-                        move.Found.ToFolder = folderInfo;
+                return [&mover, &paths, count, memory = TLookAheadMemory(), folder = std::string(),
+                        folderInfo = platform::EntryInfo(), refusals = TTargetNames()](std::size_t k) mutable {
+                    Ahead move;
+                    TRenameOutcome& outcome = move.Outcome;
+                    outcome.Row = count - 1 - k;
+                    if (!paths(k, outcome.From, outcome.To)) {
+                        return move;
                     }
-                    return std::move(move);
+                    move.Found.Leftover = platform::IsMoveLeftover(outcome.From);
+                    move.Found.Lookups = mover.LookUp(outcome.From, outcome.To, memory);
+                    if (outcome.From != outcome.To) {
+                        if (const std::string_view toFolder = platform::ContainingFolderView(outcome.To); toFolder != folder) {
+                            folder = std::string(toFolder);
+                            folderInfo = platform::LookUpTarget(folder);
+                        }
+                        move.Found.Refusal = refusals.Refusal(outcome.To, &folderInfo);
+                    }
+                    return move;
                 };
             },
             [&](std::size_t, Ahead&& move) {
