@@ -11,6 +11,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Interrupt.h"
 #ifndef _WIN32
+#include <unistd.h>
+
 #include "tests/support/FailingCall.h"
 #endif
 #include "tests/support/TempDir.h"
@@ -575,6 +577,45 @@ TEST_F(Rename, TheDryRunForetellsChainsAndSharedTargetsAmongManyMovesWhateverThe
     EXPECT_EQ(simulated, outcomes);
     EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.stays; }), 505);
 }
+
+#ifndef _WIN32  // a folder's rights as POSIX modes
+TEST_F(Rename, TheDryRunForetellsAFolderItLookedAtLongBefore)
+{
+    // The forecaster keeps what it looked up of folders only for the latest ones. The rows are
+    // foretold from the bottom up: the first folder's last two rows take "Same" and free "f",
+    // then well over a thousand other folders come, then its first two rows meet those names
+    // taken and freed; and a folder that may not change is met before and after them.
+    Row("in/d0/x.mp3", "Same");  // stays: the row at the bottom took the name
+    Row("in/d0/e.mp3", "f");     // moves: the row above the bottom freed the name
+    Row("in/locked/a.mp3", "b");
+    for (int i = 1; i <= 1200; ++i) {
+        Row("in/d" + std::to_string(i) + "/a.mp3", "b");
+    }
+    Row("in/locked/c.mp3", "d");
+    Row("in/d0/f.mp3", "g");
+    Row("in/d0/y.mp3", "Same");
+    ASSERT_EQ(::chmod((temp / "in/locked").c_str(), 0555), 0);
+    const TFileList copy = list;
+    TDryRunMover dryRun;
+    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
+    const auto simulated = outcomes;
+    outcomes.clear();
+    list = copy;
+    Run();
+    ASSERT_EQ(::chmod((temp / "in/locked").c_str(), 0755), 0);
+    EXPECT_EQ(simulated, outcomes);
+    const auto stays = [&](const std::string& from) {
+        return std::any_of(outcomes.begin(), outcomes.end(),
+                           [&](const Outcome& o) { return o.from == from && o.stays.has_value(); });
+    };
+    EXPECT_TRUE(stays("in/d0/x.mp3"));
+    EXPECT_FALSE(stays("in/d0/e.mp3"));
+    if (::geteuid() != 0) {  // root may change any folder
+        EXPECT_TRUE(stays("in/locked/a.mp3"));
+        EXPECT_TRUE(stays("in/locked/c.mp3"));
+    }
+}
+#endif
 
 #ifndef _WIN32  // the listing is counted through the POSIX system-call seam
 TEST_F(Rename, TheDryRunListsAFolderAtMostOnceARun)
