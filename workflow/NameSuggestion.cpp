@@ -1,5 +1,6 @@
 #include "workflow/NameSuggestion.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "workflow/OrderedPool.h"
@@ -316,6 +317,10 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     TFileList::Batch batch(list);
     TPoolShape shape;
     shape.Workers = jobs == 0 ? DefaultWorkerCount() : jobs;
+    // Rows a worker takes at once: each chunk handed over costs this thread a worker's wake-up,
+    // which on a warm cache took a tenth of the run with 16 rows a chunk; every worker still
+    // gets several chunks, and a short list all its workers.
+    shape.Chunk = std::clamp<std::size_t>(count / (std::size_t{shape.Workers} * 4), 16, 128);
     // Each worker thread has one analyser (reading the tag versions the options ask for) that
     // serves all its rows; a worker gets a copy of the row's path with its format and gives back
     // the filled key, or nothing when no tag was found.
