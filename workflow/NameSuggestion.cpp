@@ -322,19 +322,18 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     // gets several chunks, and a short list all its workers.
     shape.Chunk = std::clamp<std::size_t>(count / (std::size_t{shape.Workers} * 4), 16, 128);
     // Each worker thread has one analyser (reading the tag versions the options ask for) that
-    // serves all its rows; a worker gets a copy of the row's path with its format and gives back
-    // the filled key, or nothing when no tag was found.
-    struct TFileToRead {
-        std::string Path;
-        TFileFormat Format = TFileFormat::Mp3;
-    };
-    RunOrdered<TFileToRead>(
-        count, shape, [&list](std::size_t i) { return TFileToRead{list.Row(i).Path, RowFormat(list.Row(i))}; },
-        [&key, &options] {
+    // serves all its rows; a worker reads the path and format of a row ahead of the applied one
+    // (a row's turn changes only that row's suggestion) and gives back the filled key, or
+    // nothing when no tag was found.
+    const TFileList& rows = list;
+    RunOrdered<std::size_t>(
+        count, shape, [](std::size_t i) { return i; },
+        [&key, &options, &rows] {
             auto analyser = std::make_unique<TFileAnalysis>();
             analyser->SetTagRules(options.WszystkieWersje, options.StronaKodowa);
-            return [&key, &options, analyser = std::move(analyser)](TFileToRead&& file) -> std::optional<std::string> {
-                analyser->Analyze(file.Path, file.Format);
+            return [&key, &options, &rows, analyser = std::move(analyser)](std::size_t i) -> std::optional<std::string> {
+                const TFileRow& row = rows.Row(i);
+                analyser->Analyze(row.Path, RowFormat(row));
                 TValueChoice choice;
                 const auto values = ChooseValues(*analyser, options, choice);
                 if (!values) {
