@@ -319,8 +319,10 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     shape.Workers = jobs == 0 ? DefaultWorkerCount() : jobs;
     // Rows a worker takes at once: each chunk handed over costs this thread a worker's wake-up,
     // which on a warm cache took a tenth of the run with 16 rows a chunk; every worker still
-    // gets several chunks, and a short list all its workers.
-    shape.Chunk = std::clamp<std::size_t>(count / (std::size_t{shape.Workers} * 4), 16, 128);
+    // gets several chunks, and a short list all its workers. About 64 rows a worker are in
+    // flight whatever the chunk: larger chunks with more in flight took megabytes more.
+    shape.Chunk = std::clamp<std::size_t>(count / (std::size_t{shape.Workers} * 4), 16, 32);
+    shape.WindowChunks = std::size_t{shape.Workers} * (64 / shape.Chunk);
     // Each worker thread has one analyser (reading the tag versions the options ask for) that
     // serves all its rows; a worker reads the path and format of a row ahead of the applied one
     // (a row's turn changes only that row's suggestion) and gives back the filled key, or
