@@ -79,6 +79,17 @@ protected:
         EXPECT_EQ(ContentSet(temp.Path()), contentBefore) << "a file was lost, changed or duplicated";
         return result;
     }
+    // What a dry run of the list foretells; the list is then as it was, for the real run.
+    std::vector<Outcome> Foretold()
+    {
+        const TFileList before = list;
+        TDryRunMover dryRun;
+        EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
+        std::vector<Outcome> foretold = std::move(outcomes);
+        outcomes.clear();
+        list = before;
+        return foretold;
+    }
     std::string Relative(const std::string& path) const
     {
         const std::string prefix = temp.Path() + platform::PathSeparator;
@@ -567,12 +578,7 @@ TEST_F(Rename, TheDryRunForetellsChainsAndSharedTargetsAmongManyMovesWhateverThe
     Row("in/./2.mp3", "Same");  // takes "Same" from the row above
     Row("in/./e.mp3", "e2");
     Row("in/e2.mp3", "e3");    // frees "e2", spelled the other way, for the row above
-    const TFileList copy = list;
-    TDryRunMover dryRun;
-    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
-    const auto simulated = outcomes;
-    outcomes.clear();
-    list = copy;
+    const auto simulated = Foretold();
     Run();
     EXPECT_EQ(simulated, outcomes);
     EXPECT_EQ(std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return !o.stays; }), 505);
@@ -595,12 +601,7 @@ TEST_F(Rename, TheDryRunForetellsAFolderItLookedAtLongBefore)
     Row("in/d0/f.mp3", "g");
     Row("in/d0/y.mp3", "Same");
     ASSERT_EQ(::chmod((temp / "in/locked").c_str(), 0555), 0);
-    const TFileList copy = list;
-    TDryRunMover dryRun;
-    EXPECT_EQ(Run(&dryRun), TRenameResult::Done);
-    const auto simulated = outcomes;
-    outcomes.clear();
-    list = copy;
+    const auto simulated = Foretold();
     Run();
     ASSERT_EQ(::chmod((temp / "in/locked").c_str(), 0755), 0);
     EXPECT_EQ(simulated, outcomes);
