@@ -79,7 +79,7 @@ void TID3v1::Reset() noexcept
     GenreCode = 255;
 }
 
-void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag)
+void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag, TID3v1Text text)
 {
     if (!BytesEqual(block, 0, "TAG")) {
         return;
@@ -88,10 +88,12 @@ void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v
     const std::uint8_t track = block[TrackOffset];
     const bool hasTrack = (mark == 0 && track != 0) || (mark == ' ' && track != ' ');
     tag.Version = hasTrack ? 2 : 1;
-    for (const TextField& field : TextFields) {
-        tag.*field.Field = FieldText(block, field.Offset, field.Length, tag.CodePage);
+    if (text == TID3v1Text::Decoded) {
+        for (const TextField& field : TextFields) {
+            tag.*field.Field = FieldText(block, field.Offset, field.Length, tag.CodePage);
+        }
+        tag.Comment = FieldText(block, CommentOffset, hasTrack ? 28 : 30, tag.CodePage);
     }
-    tag.Comment = FieldText(block, CommentOffset, hasTrack ? 28 : 30, tag.CodePage);
     tag.Track = hasTrack ? track : 0;
     tag.GenreCode = block[GenreOffset];
     tag.Found = true;
@@ -108,7 +110,7 @@ bool TID3v1::ReadTag(const std::string& FileName) noexcept
     return true;
 }
 
-bool TID3v1::ReadTag(platform::FileReader& file) noexcept
+bool TID3v1::ReadTag(platform::FileReader& file, TID3v1Text text) noexcept
 {
     Reset();
     std::array<std::uint8_t, ID3v1BlockSize> block{};
@@ -116,7 +118,7 @@ bool TID3v1::ReadTag(platform::FileReader& file) noexcept
         return false;
     }
     try {
-        DecodeID3v1Block(block, *this);
+        DecodeID3v1Block(block, *this, text);
     } catch (...) {
         // Out of memory for a 30-byte text: report the file as unread rather than half a tag.
         Reset();

@@ -18,6 +18,10 @@ extern const std::array<std::string_view, GenreCount> GenreTable;
 
 inline constexpr std::size_t ID3v1BlockSize = 128;
 
+// Whether a reading decodes the tag's text fields (most of its work) or leaves them empty, for a
+// caller that won't look at them.
+enum class TID3v1Text : bool { Decoded, Skipped };
+
 // The ID3v1 tag in the last 128 bytes of a file.
 class TID3v1 {
 public:
@@ -42,14 +46,15 @@ public:
     bool ReadTag(const std::string& FileName) noexcept;
     // The same from a file open already (its last 128 bytes by its size at the open), which stays
     // open: how an analysis reads it.
-    bool ReadTag(platform::FileReader& file) noexcept;
+    bool ReadTag(platform::FileReader& file, TID3v1Text text = TID3v1Text::Decoded) noexcept;
     // The name for GenreCode, or empty for 148 and above.
     std::string GenreName() const;
 };
 
 // Fills a reset tag from the 128-byte block; Found stays false unless it begins with "TAG".
 // Text fields are trimmed at the end and made UTF-8 from the tag's CodePage
-// (platform::AnsiToSystemText).
-void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag);
+// (platform::AnsiToSystemText); skipped, they stay empty.
+void DecodeID3v1Block(std::span<const std::uint8_t, ID3v1BlockSize> block, TID3v1& tag,
+                      TID3v1Text text = TID3v1Text::Decoded);
 
 }  // namespace sonikor

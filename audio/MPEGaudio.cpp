@@ -257,7 +257,7 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
                 }
             }
         }
-        result = read && ID3v1Tag.ReadTag(file);
+        result = read && ID3v1Tag.ReadTag(file, ID3v2Tag.Found ? ID3v1TextBesideID3v2 : TID3v1Text::Decoded);
     }
     if (!file.Close()) {
         result = false;

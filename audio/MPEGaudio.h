@@ -78,6 +78,11 @@ public:
     TID3v2 ID3v2Tag;
     TAnalysisOutcome Outcome = TAnalysisOutcome::Analysed;
 
+    // How the analysis reads, not what it found: Reset keeps it. The ID3v1 text of a file that
+    // has an ID3v2 tag too: a run that only makes names skips it, since a name is never made of
+    // it then (ChooseValues), and it is most of the ID3v1 tag's decoding.
+    TID3v1Text ID3v1TextBesideID3v2 = TID3v1Text::Decoded;
+
     // The code page of both tags' 8-bit text for the files analysed from now on (0: the locale's),
     // as a run reads them; Reset keeps it.
     void SetCodePage(unsigned codePage) noexcept

@@ -333,6 +333,7 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
         [&key, &options, &rows] {
             auto analyser = std::make_unique<TFileAnalysis>();
             analyser->SetTagRules(options.WszystkieWersje, options.StronaKodowa);
+            analyser->Mpeg.ID3v1TextBesideID3v2 = TID3v1Text::Skipped;  // only names are made here
             return [&key, &options, &rows, analyser = std::move(analyser)](std::size_t i) -> std::optional<std::string> {
                 const TFileRow& row = rows.Row(i);
                 analyser->Analyze(row.Path, RowFormat(row));

@@ -195,6 +195,51 @@ TEST(ChooseValues, TakesEachValueFromTheChosenTagOrItsDefault)
     }
 }
 
+// A run that only makes names skips the ID3v1 text beside an ID3v2 tag: every file is named as by
+// the analysis that reads both tags whole, and only that text is left out.
+TEST(ChooseValues, SkippingTheID3v1TextBesideAnID3v2TagChangesNoName)
+{
+    const Id3v1Fields v1{"Tytu\xB3", "Artysta", "Album", "1999", 4, 17};
+    const std::vector<std::pair<std::string, std::string>> frames = {{"TPE1", "A"}, {"TIT2", "T"}};
+    const struct {
+        const char* What;
+        Mp3File File;
+        bool TextSkipped;
+    } cases[] = {
+        {"both tags", {.HasV2 = true, .V2Frames = frames, .V1 = v1}, true},
+        {"an ID3v2 tag without frames", {.HasV2 = true, .V1 = v1}, true},
+        {"a version 4 tag, its frames not read", {.HasV2 = true, .V2Version = 4, .V2Frames = frames, .V1 = v1}, true},
+        {"the ID3v1 tag alone", {.V1 = v1}, false},
+        {"both tags, no audio", {.HasV2 = true, .V2Frames = frames, .V1 = v1, .AudioFrames = 0}, false},
+    };
+    TempDir temp;
+    TRenameOptions options = Defaults();
+    options.StronaKodowa = 1250;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = temp / "song.mp3";
+        WriteFile(path, Mp3Bytes(c.File));
+        TFileAnalysis whole;
+        TFileAnalysis naming;
+        whole.SetTagRules(false, options.StronaKodowa);
+        naming.SetTagRules(false, options.StronaKodowa);
+        naming.Mpeg.ID3v1TextBesideID3v2 = TID3v1Text::Skipped;
+        ASSERT_EQ(whole.Analyze(path, TFileFormat::Mp3), naming.Analyze(path, TFileFormat::Mp3));
+        TValueChoice wholeChoice;
+        TValueChoice namingChoice;
+        EXPECT_EQ(ChooseValues(whole, options, wholeChoice), ChooseValues(naming, options, namingChoice));
+        EXPECT_EQ(wholeChoice, namingChoice);
+        const TID3v1& read = whole.Mpeg.ID3v1Tag;
+        const TID3v1& skipped = naming.Mpeg.ID3v1Tag;
+        EXPECT_EQ(skipped.Found, read.Found);
+        EXPECT_EQ(skipped.Version, read.Version);
+        EXPECT_EQ(skipped.Track, read.Track);
+        EXPECT_EQ(skipped.GenreCode, read.GenreCode);
+        const std::string text = skipped.Title + skipped.Artist + skipped.Album + skipped.Year + skipped.Comment;
+        EXPECT_EQ(text, c.TextSkipped ? "" : read.Title + read.Artist + read.Album + read.Year + read.Comment);
+    }
+}
+
 // Real files through the whole run.
 class Suggest : public ::testing::Test {
 protected:
