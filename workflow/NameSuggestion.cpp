@@ -81,65 +81,18 @@ TPlaceholderValues FromTag(const TTagValues& tag, bool atoms, const TRenameOptio
             std::string()};
 }
 
-// True when filling the key in one pass gives what filling it placeholder by placeholder gives:
-// no value brings a '%' (that could form a placeholder for a later step) or a zero byte (which
-// cuts the name), and no '%' of the key is followed by another '%' (whose placeholder a value
-// could complete).
-bool FillsInOnePass(std::string_view key, const TPlaceholderValues& values)
+// Whether no value brings a '%' (that could form a placeholder for a later step) or a zero byte
+// (which cuts the name): then, in a key without "%%", the one pass gives what the steps give.
+bool ValuesFillInOnePass(const TPlaceholderValues& values)
 {
-    for (const std::string& value : values) {
-        for (const char c : value) {
-            if (c == '%' || c == '\0') {
-                return false;
-            }
-        }
-    }
-    return key.find("%%") == std::string_view::npos;
+    return std::all_of(values.begin(), values.end(), [](const std::string& value) {
+        return value.find('%') == std::string::npos && value.find('\0') == std::string::npos;
+    });
 }
 
-// The common case: one pass over the key into a string of the exact size.
-std::string FillInOnePass(std::string_view key, const TPlaceholderValues& values)
+// Placeholder by placeholder, in table order.
+std::string FillStepByStep(std::string_view key, const TPlaceholderValues& values)
 {
-    const auto valueAt = [&](std::size_t at) -> const std::string* {
-        if (key[at] != '%' || at + 1 == key.size() || key[at + 1] < '1' ||
-            static_cast<std::size_t>(key[at + 1] - '1') >= PlaceholderCount) {
-            return nullptr;
-        }
-        return &values[static_cast<std::size_t>(key[at + 1] - '1')];
-    };
-    std::size_t size = 0;
-    for (std::size_t at = 0; at < key.size(); ++at) {
-        if (const std::string* value = valueAt(at)) {
-            size += value->size();
-            ++at;
-        } else {
-            ++size;
-        }
-    }
-    std::string filled;
-    filled.reserve(size);
-    std::size_t from = 0;
-    for (std::size_t at = key.find('%'); at != std::string_view::npos; at = key.find('%', at)) {
-        if (const std::string* value = valueAt(at)) {
-            filled.append(key, from, at - from);
-            filled += *value;
-            at += 2;
-            from = at;
-        } else {
-            ++at;
-        }
-    }
-    filled.append(key, from);
-    return filled;
-}
-
-}  // namespace
-
-std::string FillKey(std::string_view key, const TPlaceholderValues& values)
-{
-    if (FillsInOnePass(key, values)) {
-        return FillInOnePass(key, values);
-    }
     std::string text(key);
     for (std::size_t step = 0; step < PlaceholderCount; ++step) {
         const char placeholder[] = {'%', static_cast<char>('1' + step), '\0'};
@@ -179,6 +132,57 @@ std::string FillKey(std::string_view key, const TPlaceholderValues& values)
         text = std::move(filled);
     }
     return text;
+}
+
+}  // namespace
+
+TKeyPattern::TKeyPattern(std::string keyText) : key(std::move(keyText))
+{
+    // A '%' followed by another may come to begin a placeholder that a value completes.
+    stepByStep = key.find("%%") != std::string::npos;
+    if (stepByStep) {
+        return;
+    }
+    std::size_t from = 0;
+    for (std::size_t at = key.find('%'); at != std::string::npos; at = key.find('%', at)) {
+        const std::size_t index = at + 1 < key.size() ? static_cast<unsigned char>(key[at + 1] - '1') : PlaceholderCount;
+        if (index >= PlaceholderCount) {
+            ++at;
+            continue;
+        }
+        parts.push_back({from, at - from, index});
+        literalSize += at - from;
+        at += 2;
+        from = at;
+    }
+    parts.push_back({from, key.size() - from, PlaceholderCount});
+    literalSize += key.size() - from;
+}
+
+std::string TKeyPattern::Fill(const TPlaceholderValues& values) const
+{
+    if (stepByStep || !ValuesFillInOnePass(values)) {
+        return FillStepByStep(key, values);
+    }
+    // Exactly the room the name needs: it is kept in its row as it is made.
+    std::size_t size = literalSize;
+    for (const Part& part : parts) {
+        size += part.Value < PlaceholderCount ? values[part.Value].size() : 0;
+    }
+    std::string filled;
+    filled.reserve(size);
+    for (const Part& part : parts) {
+        filled.append(key, part.From, part.Length);
+        if (part.Value < PlaceholderCount) {
+            filled += values[part.Value];
+        }
+    }
+    return filled;
+}
+
+std::string FillKey(std::string_view key, const TPlaceholderValues& values)
+{
+    return TKeyPattern(std::string(key)).Fill(values);
 }
 
 std::string CleanTagValue(std::string value)
@@ -305,11 +309,11 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
     if (list.Empty()) {
         return;
     }
-    const std::string key = options.Klucz;
-    if (key.empty()) {
+    if (options.Klucz.empty()) {
         messages.Information(TNotice::NoKey);
         return;
     }
+    const TKeyPattern key(options.Klucz);
     const std::size_t count = list.Count();
     progress.SetMin(0);
     progress.SetMax(ProgressMax(count));
@@ -342,7 +346,7 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
                 if (!values) {
                     return std::nullopt;
                 }
-                return FillKey(key, *values);
+                return key.Fill(*values);
             };
         },
         [&list, &progress](std::size_t i, std::optional<std::string>&& name) {

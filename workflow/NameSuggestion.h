@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/MPEGaudio.h"
 #include "settings/RenameOptions.h"
@@ -21,6 +22,26 @@ using TPlaceholderValues = std::array<std::string, PlaceholderCount>;
 // Replaces "%1".."%7" step by step in table order; each step scans left to right, doesn't
 // rescan what it put in, and a value holding a zero byte cuts the result at that byte.
 std::string FillKey(std::string_view key, const TPlaceholderValues& values);
+// A key read once for the names of a whole run: Fill(values) gives FillKey(key, values), in the
+// common case (no "%%" in the key, no '%' or zero byte in a value) in one pass over the key's
+// parts.
+class TKeyPattern {
+public:
+    explicit TKeyPattern(std::string key);
+    std::string Fill(const TPlaceholderValues& values) const;
+
+private:
+    // The key's text from From, Length bytes, then values[Value] (none for PlaceholderCount).
+    struct Part {
+        std::size_t From;
+        std::size_t Length;
+        std::size_t Value;
+    };
+    std::string key;
+    std::vector<Part> parts;  // empty when filled step by step
+    std::size_t literalSize = 0;
+    bool stepByStep = false;
+};
 // A tag value never names a folder or holds a control character: "\", "/" and the control
 // characters 0x01-0x1F and 0x7F become "_", and so does each dot of a value "." or "..".
 std::string CleanTagValue(std::string value);

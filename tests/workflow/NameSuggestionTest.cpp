@@ -58,6 +58,27 @@ TEST(FillKey, FillsPlaceholdersStepByStep)
     }
 }
 
+// A run reads its key once and fills it for every file, in one pass or, where a value asks for
+// it, step by step: each fill gives what FillKey gives, whatever came before.
+TEST(KeyPattern, EachFillGivesWhatFillKeyGives)
+{
+    const TPlaceholderValues valueSets[] = {
+        SampleValues,
+        {"X %2", "T", "", "", "", "", ""},
+        {"A\0xyz"s, "T", "", "", "", "", ""},
+        {"", "", "", "", "", "", ""},
+        {"%", "3", "Z", "", "", "", ""},
+        SampleValues,
+    };
+    for (const char* key : {"%4. %1 - %2 [%3, %5, %6, %7]", "%1%2", "%12 %", "%%1 %8", "x", ""}) {
+        SCOPED_TRACE(key);
+        const TKeyPattern pattern(key);
+        for (const TPlaceholderValues& values : valueSets) {
+            EXPECT_EQ(pattern.Fill(values), FillKey(key, values));
+        }
+    }
+}
+
 TEST(FillKey, TheLongestKeyWithLongValuesFillsExactlyAndIsRefusedAsTooLong)
 {
     // The longest key the settings hold (2047 bytes): 1023 placeholders, each filled with a value
