@@ -70,7 +70,7 @@ bool FileReader::Fill(std::int64_t at) noexcept
     return true;
 }
 
-std::int64_t FileReader::Read(void* destination, std::size_t count) noexcept
+std::int64_t FileReader::ReadThroughWindow(void* destination, std::size_t count) noexcept
 {
     if (!IsOpen()) {
         return -1;

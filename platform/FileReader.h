@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -44,7 +45,19 @@ public:
     std::int64_t Position() const noexcept { return position; }
     // Reads up to count bytes at the read position and advances it; returns the number of bytes
     // read (fewer only at the end of the file), or -1 on an error.
-    std::int64_t Read(void* buffer, std::size_t count) noexcept;
+    std::int64_t Read(void* destination, std::size_t count) noexcept
+    {
+        // Nearly every read of the frame walk lies inside the window: a copy, without a call. Only
+        // an open reader has bytes in its window.
+        const std::int64_t offset = position - bufferStart;
+        if (bufferLength != 0 && offset >= 0 && static_cast<std::uint64_t>(offset) <= bufferLength &&
+            count <= bufferLength - static_cast<std::size_t>(offset)) {
+            std::memcpy(destination, buffer + offset, count);
+            position += static_cast<std::int64_t>(count);
+            return static_cast<std::int64_t>(count);
+        }
+        return ReadThroughWindow(destination, count);
+    }
     // The bytes already in the window from the read position on, to look at without a read or a
     // copy; empty when the position lies outside it. Valid until the next call.
     std::span<const unsigned char> Buffered() const noexcept;
@@ -53,6 +66,7 @@ public:
 
 private:
     bool Fill(std::int64_t at) noexcept;
+    std::int64_t ReadThroughWindow(void* destination, std::size_t count) noexcept;
 
     std::intptr_t handle = -1;
     std::int64_t size = 0;

@@ -130,6 +130,11 @@ TEST_F(Reader, ShowsTheBufferedBytesFromThePosition)
     EXPECT_TRUE(reader.Buffered().empty());
     ASSERT_TRUE(reader.Close());
     EXPECT_TRUE(reader.Buffered().empty());
+    // The bytes the window held are never served once the file is closed.
+    char byte = 0;
+    EXPECT_FALSE(reader.Seek(3 * b + 50));
+    EXPECT_EQ(reader.Read(&byte, 1), -1);
+    EXPECT_EQ(reader.Read(&byte, 0), -1);
 }
 
 TEST_F(Reader, ReadersOpenAtOnceKeepTheirOwnBytes)
