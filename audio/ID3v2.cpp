@@ -165,10 +165,17 @@ bool AllZeroHeader(const std::uint8_t* bytes) noexcept
     return std::memcmp(bytes, Zeros.data(), Zeros.size()) == 0;
 }
 
-// How many bytes at the start are zero, eight at a time while they last.
+// How many bytes at the start are zero: a tag's padding runs for a kilobyte or more, so 64 at a
+// time while they last, then eight, then one.
 std::size_t LeadingZeroBytes(ByteSpan bytes) noexcept
 {
     std::size_t count = 0;
+    for (std::array<std::uint64_t, 8> words{}; count + sizeof words <= bytes.size(); count += sizeof words) {
+        std::memcpy(words.data(), bytes.data() + count, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0) {
+            break;
+        }
+    }
     for (std::uint64_t word = 0; count + sizeof word <= bytes.size(); count += sizeof word) {
         std::memcpy(&word, bytes.data() + count, sizeof word);
         if (word != 0) {

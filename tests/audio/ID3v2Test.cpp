@@ -442,6 +442,12 @@ TEST_F(ID3v2ReadTag, LargeZeroPaddingGivesTheSameValues)
         {Tag3(frames + std::string(1000, '\0') + late), "Late"},
         {Tag3(frames + std::string(1003, '\0') + late), ""},  // the frame isn't on a ten-byte step
         {Tag3(frames + std::string(998, '\0') + "\x01" + Zero + late), "Late"},  // a flag byte ends the run
+        // ... wherever it falls in the runs of 64 and of 8 bytes that the padding is passed over in
+        {Tag3(frames + std::string(8, '\0') + "\x01" + Zero + late), "Late"},
+        {Tag3(frames + std::string(58, '\0') + "\x01" + Zero + late), "Late"},
+        {Tag3(frames + std::string(68, '\0') + "\x01" + Zero + late), "Late"},
+        {Tag3(frames + std::string(128, '\0') + "\x01" + Zero + late), "Late"},
+        {Tag3(frames + std::string(1058, '\0') + "\x01" + Zero + late), "Late"},
         {Tag3(frames + std::string(4090, '\0') + late), "Late"},  // runs across the reader's buffer
         {Tag3(frames + std::string(9000, '\0') + late), "Late"},
         {Tag3(frames + std::string(4093, '\0') + late), ""},
