@@ -13,10 +13,18 @@ std::string MapText(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {
-            out.push_back(MapAscii(text[pos]));
-            ++pos;
+        // A run of ASCII is copied at once and mapped in place.
+        std::size_t end = pos;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) {
+            ++end;
+        }
+        if (end > pos) {
+            const std::size_t from = out.size();
+            out.append(text, pos, end - pos);
+            for (std::size_t k = from; k < out.size(); ++k) {
+                out[k] = MapAscii(out[k]);
+            }
+            pos = end;
             continue;
         }
         const Utf8Char c = DecodeUtf8(text, pos);
