@@ -36,10 +36,30 @@ std::string TemporaryMoveName(std::string_view originalName, std::string_view ne
     return std::string(stem) + suffix;
 }
 
+namespace {
+
+// name.rfind(marker) for a marker that begins with a dot: it is looked for only at the name's few
+// dots, not compared at every place, since every listed name is asked about.
+std::size_t LastPlaceOf(std::string_view marker, std::string_view name) noexcept
+{
+    static_assert(MoveMarker.front() == '.' && CopyMarker.front() == '.');
+    for (std::size_t at = name.rfind('.'); at != std::string_view::npos; at = name.rfind('.', at - 1)) {
+        if (name.substr(at).starts_with(marker)) {
+            return at;
+        }
+        if (at == 0) {
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 bool IsTemporaryMoveName(std::string_view name)
 {
     for (const std::string_view marker : {MoveMarker, CopyMarker}) {
-        const std::size_t at = name.rfind(marker);
+        const std::size_t at = LastPlaceOf(marker, name);
         if (at == std::string_view::npos) {
             continue;
         }

@@ -1282,7 +1282,8 @@ TEST(MoveLeftovers, TheTemporaryNamesOfAMoveAreKnownAndNoOtherName)
     }
     for (const char* name : {"a.mp3", "a.sonikor-copy-1.mp3", "a.sonikor-copy-101.mp3", "a.sonikor-copy-02.mp3",
                              "a.sonikor-copy.mp3.bak", "a.sonikor-copyright.mp3", "a.sonikor-copy-2x.mp3",
-                             ".sonikor-0123456789abcdef.tmp", "a.SONIKOR-COPY.mp3"}) {
+                             ".sonikor-0123456789abcdef.tmp", "a.SONIKOR-COPY.mp3",
+                             "a.sonikor-copy.sonikor-copyX"}) {  // the marker's last place alone counts
         EXPECT_FALSE(IsTemporaryMoveName(name)) << name;
     }
     for (const std::string_view marker : {MoveMarker, CopyMarker}) {
