@@ -820,7 +820,7 @@ bool TID3v2::ReadTag(const std::string& FileName) noexcept
 bool TID3v2::ReadTag(platform::FileReader& file) noexcept
 {
     Reset();
-    TagInfo tag;
+    TagInfo& tag = frames;  // the header's fields are all read anew
     if (!ReadHeader(file, tag)) {
         return false;
     }
@@ -840,6 +840,11 @@ bool TID3v2::ReadTag(platform::FileReader& file) noexcept
         Frames = TFramesRead::TagLargerThanFile;
         return true;
     }
+    // The walk fills the values of the frames it finds: those of the last file go first.
+    for (std::string& value : tag.FrameValues) {
+        value.clear();
+    }
+    tag.RecordingTime.clear();
     ReadFrames(file, tag);
     const std::array<TFrameId, FrameIdCount>& ids = Version == 2 ? Version2FrameIds : FrameIds;
     for (std::size_t i = 0; i < FrameIdCount; ++i) {

@@ -154,6 +154,11 @@ public:
     // opened once; from a FileReader, a file open already, which stays open.
     bool ReadTag(const std::string& FileName) noexcept;
     bool ReadTag(platform::FileReader& file) noexcept;
+
+private:
+    // The working record of the last ReadTag, kept so that the buffers of its raw values serve
+    // the next file's: an analysis reads the tags of thousands of files with one reader.
+    TagInfo frames;
 };
 
 }  // namespace sonikor

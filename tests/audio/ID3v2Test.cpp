@@ -271,6 +271,38 @@ TEST_F(ID3v2ReadTag, ReadsTheSevenFramesOfAVersion3Tag)
     ExpectValues(tag, {"Title", "Artist", "Album", 5, "1999", "Rock", "Comment"});
 }
 
+// One reader serves many files and keeps its working buffers between them: each file gives what
+// a new reader gives, nothing of the one before.
+TEST_F(ID3v2ReadTag, AReaderOfManyFilesGivesEachWhatANewReaderGives)
+{
+    const std::string all = Frame("TIT2", Zero + "Title") + Frame("TPE1", Zero + "Artist") +
+                            Frame("TALB", Zero + "Album") + Frame("TRCK", Zero + "5") + Frame("TYER", Zero + "1999") +
+                            Frame("TCON", Zero + "Rock") + Frame("COMM", Zero + "eng" + Zero + "Comment");
+    const std::string files[] = {
+        Tag3(all),
+        test::Tag(4, test::Frame4("TIT2", Zero + "Four") + test::Frame4("TDRC", Zero + "2001-02-03")),
+        Tag3(Frame("TPE1", Zero + "Only")),
+        test::Tag(4, test::Frame4("TIT2", Zero + "No time")),
+        Tag3(all),
+        "no tag at all",
+        Tag3(""),
+    };
+    TID3v2 reused;
+    reused.AllVersions = true;
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes);
+        test::WriteFile(path, bytes + std::string(200, 'a'));
+        TID3v2 fresh;
+        fresh.AllVersions = true;
+        ASSERT_EQ(reused.ReadTag(path), fresh.ReadTag(path));
+        EXPECT_EQ(reused.Found, fresh.Found);
+        EXPECT_EQ(reused.Version, fresh.Version);
+        ExpectValues(reused, {fresh.Title, fresh.Artist, fresh.Album, fresh.Track, fresh.Year, fresh.Genre,
+                              fresh.Comment});
+        EXPECT_EQ(reused.ValueFrames, fresh.ValueFrames);
+    }
+}
+
 TEST_F(ID3v2ReadTag, ReadsTwoByteTextFrames)
 {
     const std::string frames = Frame("TIT2", "\x01" + LeMark + test::Utf16Le(Zazolc) + Utf16Zero) +
