@@ -193,11 +193,18 @@ std::string CleanTagValue(std::string value)
     if (name == "." || name == "..") {
         value.replace(0, name.size(), name.size(), '_');
     }
+    // Control characters break shells and file managers (and other systems refuse them); a zero
+    // byte stays, since it ends the name where the key puts it. One look-up a byte.
+    static constexpr std::array<bool, 256> Replaced = [] {
+        std::array<bool, 256> replaced{};
+        for (std::size_t byte = 0x01; byte <= 0x1F; ++byte) {
+            replaced[byte] = true;
+        }
+        replaced[0x7F] = replaced['\\'] = replaced['/'] = true;
+        return replaced;
+    }();
     for (char& c : value) {
-        // Control characters break shells and file managers (and other systems refuse them);
-        // a zero byte stays, since it ends the name where the key puts it.
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '/' || (byte >= 0x01 && byte <= 0x1F) || byte == 0x7F) {
+        if (Replaced[static_cast<unsigned char>(c)]) {
             c = '_';
         }
     }

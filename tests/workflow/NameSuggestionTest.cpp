@@ -135,6 +135,15 @@ TEST(CleanTagValue, NoValueIsAFolderStepOrHoldsAControlCharacter)
     }
 }
 
+TEST(CleanTagValue, EachByteBecomesAnUnderscoreOnlyWhenItIsASlashOrAControlCharacter)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const bool cleaned = b == '/' || b == '\\' || (b >= 0x01 && b <= 0x1F) || b == 0x7F;
+        EXPECT_EQ(CleanTagValue(std::string{'a', byte, 'z'}), std::string({'a', cleaned ? '_' : byte, 'z'})) << b;
+    }
+}
+
 TEST(BitRateText, DecimalAndMode)
 {
     EXPECT_EQ(BitRateText(128, false), "128CBR");
