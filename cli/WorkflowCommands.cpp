@@ -351,7 +351,14 @@ void AddTarget(TJsonObject& object, const std::string& target)
 std::string SuggestionLine(const TFileRow& row, const TRenameOptions& options, bool json)
 {
     if (!json) {
-        return ShownPath(row.OriginalName) + " -> " + ShownPath(row.SuggestedName);
+        // One string for the line, not one for each name and their sum.
+        constexpr std::string_view Arrow = " -> ";
+        std::string line;
+        line.reserve(row.OriginalName.size() + Arrow.size() + row.SuggestedName.size());
+        AppendShownPath(line, row.OriginalName);
+        line += Arrow;
+        AppendShownPath(line, row.SuggestedName);
+        return line;
     }
     std::string line;
     TJsonObject object(line);
