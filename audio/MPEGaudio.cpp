@@ -1,6 +1,7 @@
 #include "audio/MPEGaudio.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "audio/Bytes.h"
 #include "audio/Rounding.h"
@@ -60,14 +61,27 @@ std::int32_t Signed32(ByteSpan bytes, std::size_t index) noexcept
     return static_cast<std::int32_t>(BigEndian32(bytes, index));
 }
 
-// Zero-fills what a short read leaves of the buffer, so nothing of an earlier read stays.
-bool ReadBlock(platform::FileReader& file, std::int64_t position,
-               std::array<std::uint8_t, SearchBufferSize>& buffer, std::int64_t& got) noexcept
+using SearchBlock = std::span<const std::uint8_t, SearchBufferSize>;
+
+// The search block at position, or nothing when it can't be read. Where the reader's window
+// holds the whole block (nearly every file), the block is the window's own bytes: a copy of
+// them cost more time than the search itself. Otherwise it is read into buffer, whose rest a
+// short read leaves is zero-filled, so nothing of an earlier read stays.
+std::optional<SearchBlock> ReadBlock(platform::FileReader& file, std::int64_t position,
+                                     std::array<std::uint8_t, SearchBufferSize>& buffer, std::int64_t& got) noexcept
 {
-    got = file.Seek(position) ? file.Read(buffer.data(), buffer.size()) : -1;
+    if (!file.Seek(position)) {
+        got = -1;
+        return std::nullopt;
+    }
+    if (const auto held = file.Buffered(); held.size() >= SearchBufferSize) {
+        got = static_cast<std::int64_t>(SearchBufferSize);
+        return held.first<SearchBufferSize>();
+    }
+    got = file.Read(buffer.data(), buffer.size());
     const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(got, 0));
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(kept), buffer.end(), std::uint8_t{0});
-    return got >= 0;
+    return got >= 0 ? std::optional<SearchBlock>(buffer) : std::nullopt;
 }
 
 TFrameInfo ResetFrameInfo() noexcept
@@ -242,18 +256,20 @@ bool TMPEGaudio::Analyze(const std::string& FileName) noexcept
     std::int64_t size = 0;
     if (file.Open(FileName) && file.Size(size) && size >= static_cast<std::int64_t>(ID3v1BlockSize) &&
         ID3v2Tag.ReadTag(file)) {
-        std::array<std::uint8_t, SearchBufferSize> buffer;  // each read fills it whole
+        std::array<std::uint8_t, SearchBufferSize> buffer;  // each read into it fills it whole
         std::int64_t got = 0;
         const std::int64_t tagSize = ID3v2Tag.TagSize;
         FileLength = size;
-        bool read = ReadBlock(file, tagSize, buffer, got);
+        std::optional<SearchBlock> block = ReadBlock(file, tagSize, buffer, got);
+        bool read = block.has_value();
         if (read) {
-            FirstFrame = FindFirstFrame(buffer, VbrHeader);
+            FirstFrame = FindFirstFrame(*block, VbrHeader);
             if (!FirstFrame.Found && got == static_cast<std::int64_t>(SearchBufferSize)) {
                 // Some files carry junk (or an unknown tag) in front: try the middle of the audio.
-                read = ReadBlock(file, (FileLength - tagSize) / 2, buffer, got);
+                block = ReadBlock(file, (FileLength - tagSize) / 2, buffer, got);
+                read = block.has_value();
                 if (read) {
-                    FirstFrame = FindFirstFrame(buffer, VbrHeader);
+                    FirstFrame = FindFirstFrame(*block, VbrHeader);
                 }
             }
         }
