@@ -169,12 +169,14 @@ std::string TKeyPattern::Fill(const TPlaceholderValues& values) const
     for (const Part& part : parts) {
         size += part.Value < PlaceholderCount ? values[part.Value].size() : 0;
     }
-    std::string filled;
-    filled.reserve(size);
+    // Written in place: an append a part would check the room for every one.
+    std::string filled(size, '\0');
+    char* out = filled.data();
     for (const Part& part : parts) {
-        filled.append(key, part.From, part.Length);
+        out = std::copy_n(key.data() + part.From, part.Length, out);
         if (part.Value < PlaceholderCount) {
-            filled += values[part.Value];
+            const std::string& value = values[part.Value];
+            out = std::copy(value.begin(), value.end(), out);
         }
     }
     return filled;
