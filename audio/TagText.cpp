@@ -69,9 +69,10 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used, Utf16Order unmarked)
                          : (std::uint32_t{bytes[k + 1]} << 8) | bytes[k];
     };
 
-    std::string out;
-    // At most three bytes a unit (a surrogate pair gives four for two), so the text never grows.
-    out.reserve((bytes.size() - i) / 2 * 3);
+    // At most three bytes a unit (a surrogate pair gives four for two), so the text never grows:
+    // it is written in place and cut to its length at the end.
+    std::string out((bytes.size() - i) / 2 * 3, '\0');
+    char* written = out.data();
     std::uint32_t pendingHigh = 0;  // a high surrogate waiting for its low half
     std::size_t end = bytes.size();
     for (; i + 2 <= bytes.size(); i += 2) {
@@ -82,26 +83,28 @@ std::string DecodeUtf16(ByteSpan bytes, std::size_t* used, Utf16Order unmarked)
         }
         if (pendingHigh != 0) {
             if (IsLowSurrogate(unit)) {
-                platform::AppendUtf8(out, static_cast<char32_t>(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00)));
+                const auto code = static_cast<char32_t>(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                written = platform::WriteUtf8(written, code);
                 pendingHigh = 0;
                 continue;
             }
-            platform::AppendUtf8(out, Replacement);
+            written = platform::WriteUtf8(written, Replacement);
             pendingHigh = 0;
         }
         if (unit < 0x80) {
-            out.push_back(static_cast<char>(unit));  // most tag text is ASCII
+            *written++ = static_cast<char>(unit);  // most tag text is ASCII
         } else if (IsHighSurrogate(unit)) {
             pendingHigh = unit;
         } else if (IsLowSurrogate(unit)) {
-            platform::AppendUtf8(out, Replacement);
+            written = platform::WriteUtf8(written, Replacement);
         } else {
-            platform::AppendUtf8(out, static_cast<char32_t>(unit));
+            written = platform::WriteUtf8(written, static_cast<char32_t>(unit));
         }
     }
     if (pendingHigh != 0) {
-        platform::AppendUtf8(out, Replacement);
+        written = platform::WriteUtf8(written, Replacement);
     }
+    out.resize(static_cast<std::size_t>(written - out.data()));
     if (used) {
         *used = end;
     }

@@ -16,6 +16,8 @@ struct Utf8Char {
 };
 Utf8Char DecodeUtf8(std::string_view text, std::size_t pos) noexcept;
 void AppendUtf8(std::string& out, char32_t code);
+// Writes the one to four bytes of code at out, which has room for four; gives the end.
+char* WriteUtf8(char* out, char32_t code) noexcept;
 
 // The simple case mappings of one character (unchanged when it has none).
 char32_t SimpleLowerCase(char32_t code) noexcept;

@@ -52,6 +52,9 @@ TEST(DecodeUtf16, DecodesWithOrWithoutByteOrderMark)
         {"high surrogate before a letter", Bytes({0x3D, 0xD8, 'a', 0}), "\xEF\xBF\xBD" "a", 4},
         {"lone low surrogate", Bytes({0x00, 0xDE, 'a', 0}), "\xEF\xBF\xBD" "a", 4},
         {"high surrogate before the zero unit", Bytes({0x3D, 0xD8, 0, 0, 'x', 0}), "\xEF\xBF\xBD", 4},
+        // Three bytes a unit, the most the text takes: it fills exactly the room made for it.
+        {"two lone high surrogates", Bytes({0x3D, 0xD8, 0x3D, 0xD8}), "\xEF\xBF\xBD\xEF\xBF\xBD", 4},
+        {"three-byte characters only", Bytes({0xAC, 0x20, 0xAC, 0x20, 0x3D}), "\xE2\x82\xAC\xE2\x82\xAC", 5},
         {"only a mark", Bytes({0xFE, 0xFF}), "", 2},
         {"empty", "", "", 0},
     };
