@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <mutex>
@@ -135,19 +136,26 @@ unsigned AnsiCodePage()
 
 std::string ConvertCodePageToUtf8(std::string_view bytes, unsigned codePage)
 {
-    std::string out;
-    out.reserve(bytes.size() * 2);
     if (const ByteTable* table = ByteTableFor(codePage)) {
+        // Written in place, all four bytes of an entry at a time (no character takes more), and
+        // cut to its length.
+        std::string out(bytes.size() * 4, '\0');
+        char* written = out.data();
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
             if (const std::uint8_t length = table->Length[byte]; length != 0) {
-                out.append(table->Utf8[byte].data(), length);
+                std::memcpy(written, table->Utf8[byte].data(), table->Utf8[byte].size());
+                written += length;
             } else {
-                out += ReplacementCharacter;
+                std::memcpy(written, ReplacementCharacter.data(), ReplacementCharacter.size());
+                written += ReplacementCharacter.size();
             }
         }
+        out.resize(static_cast<std::size_t>(written - out.data()));
         return out;
     }
+    std::string out;
+    out.reserve(bytes.size() * 2);
     const Iconv& converter = ConverterFor(codePage);
     if (!converter.IsOpen()) {
         // Without the converter only ASCII is known.
