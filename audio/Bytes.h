@@ -20,6 +20,11 @@ inline std::uint8_t ByteAt(ByteSpan bytes, std::size_t index) noexcept
 // Most significant byte first.
 inline std::uint32_t BigEndian32(ByteSpan bytes, std::size_t index) noexcept
 {
+    if (index < bytes.size() && bytes.size() - index >= 4) {
+        // All four inside, as nearly always: one load, without a test a byte.
+        return (std::uint32_t{bytes[index]} << 24) | (std::uint32_t{bytes[index + 1]} << 16) |
+               (std::uint32_t{bytes[index + 2]} << 8) | std::uint32_t{bytes[index + 3]};
+    }
     std::uint32_t value = 0;
     for (std::size_t k = 0; k < 4; ++k) {
         value = (value << 8) | ByteAt(bytes, index + k);
