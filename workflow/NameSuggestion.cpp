@@ -358,10 +358,12 @@ void SuggestNames(TFileList& list, const TRenameOptions& options, IProgress& pro
                 return key.Fill(*values);
             };
         },
-        [&list, &progress](std::size_t i, std::optional<std::string>&& name) {
+        [&list, &progress, onThisThread = shape.Workers == 1](std::size_t i, std::optional<std::string>&& name) {
             // A copy made on this thread (see WalkFolders): the name the list keeps comes from this
-            // thread's heap, not a worker's.
-            list.SetSuggestedName(i, name ? std::string(*name) : list.Row(i).OriginalName);
+            // thread's heap, not a worker's. One worker is this thread, whose name is kept as it is.
+            list.SetSuggestedName(i, !name          ? list.Row(i).OriginalName
+                                     : onThisThread ? std::move(*name)
+                                                    : std::string(*name));
             progress.SetPosition(progress.Position() + 1);
         },
         [&progress] { progress.LetEventsRun(); });
