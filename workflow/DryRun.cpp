@@ -101,8 +101,8 @@ std::uint64_t Scramble(std::uint64_t x) noexcept
 
 // The bits of a name's probes, each of two hashes that don't depend on each other (h1 + k h2):
 // probes drawn from one hash by small changes of its input lay its bits at the same distances
-// for every name, and the filter then said yes to one name in twelve instead of one in four
-// hundred.
+// for every name; over 100 000 names like a collection's, the filter then said yes to one name
+// in twenty that it didn't hold, against one in about four hundred now.
 class Probes {
 public:
     explicit Probes(std::uint64_t hash) noexcept : first(Scramble(hash)), step(Scramble(~hash) | 1) {}
