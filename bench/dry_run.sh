@@ -15,6 +15,9 @@ runs=${2:-10}
 build=${BENCH_BUILD:-$root/build-bench}
 results=$build/results
 folder=${FOLDER:-$build/dry-run/files}
+# The real runs' journals stay in the build folder, a new state each time, not among the user's.
+export XDG_STATE_HOME=$build/dry-run/state
+rm -rf "$XDG_STATE_HOME"
 
 "$bench/setup.sh"
 echo "== building sonikor-cli (RelWithDebInfo) in $build" >&2

@@ -20,6 +20,10 @@ corpus=$build/corpus
 # A rename and its dry run first read every journal there (to recover a killed run), so each run
 # of the benchmarks starts with none: the journals of earlier runs would add to their times.
 export XDG_STATE_HOME=$build/state
+# The window's benchmark keeps Qt's own settings (its file dialog's): in the build folder too.
+export HOME=$build/home XDG_CONFIG_HOME=$build/home/.config XDG_CACHE_HOME=$build/home/.cache \
+  XDG_DATA_HOME=$build/home/.local/share
+mkdir -p "$HOME"
 fresh_state() { rm -rf "$XDG_STATE_HOME"; }
 fresh_state
 sizes=(1000 10000 100000)

@@ -16,6 +16,10 @@ if [[ "${1:-}" != --inside ]]; then
   cmake --build "$build" --target sonikor
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
+  # The run renames files and keeps their journal, and Qt its settings: in a home of its own.
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.local/state \
+    XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
+  mkdir -p "$HOME"
   SONIKOR_PROGRAM="$build/bin/sonikor" SONIKOR_WORK="$work" \
     "$root/tests/gui/with-window-manager.sh" "$0" --inside
   echo "Screenshots in $out"

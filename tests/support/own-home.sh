@@ -10,5 +10,7 @@ XDG_CONFIG_HOME=$home/.config
 XDG_STATE_HOME=$home/.local/state
 XDG_DATA_HOME=$home/.local/share
 XDG_CACHE_HOME=$home/.cache
-export HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME
+# The test program's own check (support/OwnHome.cpp) finds its home given.
+SONIKOR_OWN_HOME=$home
+export HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME SONIKOR_OWN_HOME
 "$@"
