@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,5 +15,17 @@ namespace sonikor::cli {
 std::string ShownPath(std::string_view path);
 // The same, appended to out.
 void AppendShownPath(std::string& out, std::string_view path);
+
+// A reader's field of a fixed size (a brand, a codec's name, a VBR header's signature) as text.
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& chars)
+{
+    return {chars.data(), chars.size()};
+}
+template <std::size_t N>
+std::string_view View(const std::array<std::uint8_t, N>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace sonikor::cli

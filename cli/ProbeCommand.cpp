@@ -53,18 +53,6 @@ const TCommand ProbeCommand{
     "  2    the command line was refused\n"
     "  141  the reader of the output went away (| head): ended quietly\n"};
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& chars)
-{
-    return {chars.data(), chars.size()};
-}
-
-template <std::size_t N>
-std::string_view View(const std::array<std::uint8_t, N>& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // The seven values of an ID3v2 tag, in the reader's order.
 void AddValues(TJsonObject& object, const TID3v2& tag)
 {

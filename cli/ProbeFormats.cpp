@@ -9,12 +9,6 @@
 namespace sonikor::cli {
 namespace {
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& chars)
-{
-    return {chars.data(), chars.size()};
-}
-
 // "10.000 s", or "unknown" without a length; in whole milliseconds, as no locale writes them.
 std::string SecondsText(const TStreamInfo& stream)
 {

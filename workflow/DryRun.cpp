@@ -14,6 +14,16 @@ namespace sonikor {
 using platform::EntryInfo;
 using platform::EntryType;
 
+namespace {
+
+// A name as a key holds it: upper-cased where the folder's file system ignores case.
+std::string KeyName(std::string_view name, bool ignoresCase)
+{
+    return ignoresCase ? platform::UpperCase(name) : std::string(name);
+}
+
+}  // namespace
+
 // One move being foretold.
 struct TDryRunMover::Pending {
     const std::string& From;
@@ -25,11 +35,8 @@ struct TDryRunMover::Pending {
     EntryInfo Source{};
     const platform::VolumeInfo* Volume = nullptr;  // the target's file system
     const TMoveLookups* Ahead = nullptr;           // the look-ups made ahead, if any
-    // Of the keys, when made ahead: their hashes, and whether they look like a temporary name.
-    std::optional<std::uint64_t> FromHash{};
-    std::optional<std::uint64_t> ToHash{};
-    bool FromTemporary = false;
-    bool ToTemporary = false;
+    const TKeyFound* FromFound = nullptr;          // what was found of the keys then
+    const TKeyFound* ToFound = nullptr;
 };
 
 TDryRunMover::Folder& TDryRunMover::FolderOf(std::string_view folder)
@@ -57,7 +64,7 @@ std::optional<TDryRunMover::NameKey> TDryRunMover::KeyOf(const std::string& path
         return std::nullopt;
     }
     const std::string_view name = platform::NamePart(path);
-    return NameKey{folder.Info.Id, folder.IgnoresCase ? platform::UpperCase(name) : std::string(name)};
+    return NameKey{folder.Info.Id, KeyName(name, folder.IgnoresCase)};
 }
 
 EntryInfo TDryRunMover::Resolve(const std::string& path, const std::optional<NameKey>& key,
@@ -192,12 +199,6 @@ std::string_view FolderIn(const std::string& path, std::size_t end) noexcept
     return end == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, end);
 }
 
-// Whether a key made ahead looks temporary, as that was found with it.
-std::optional<bool> Temporary(const std::optional<std::uint64_t>& hash, bool temporary) noexcept
-{
-    return hash ? std::optional<bool>(temporary) : std::nullopt;
-}
-
 // A name's key in a folder looked up, as KeyOf makes it, without the name.
 std::optional<TKeyFound> FoundKey(const TFolderLookup& folder, std::string_view name)
 {
@@ -207,7 +208,7 @@ std::optional<TKeyFound> FoundKey(const TFolderLookup& folder, std::string_view 
     TKeyFound key;
     key.Folder = folder.Info.Id;
     key.IgnoresCase = folder.IgnoresCase;
-    // Of the name as the key holds it.
+    // Of the name as the key holds it (KeyName's spelling, made here without a copy where it can).
     const auto mark = [&key](std::string_view keyName) {
         key.Hash = HashOf(key.Folder, keyName);
         key.Temporary = LooksTemporary(keyName);
@@ -227,7 +228,7 @@ std::optional<TNameKey> MadeKey(const std::string& path, const std::optional<TKe
         return std::nullopt;
     }
     const std::string_view name = platform::NamePart(path);
-    return TNameKey{found->Folder, found->IgnoresCase ? platform::UpperCase(name) : std::string(name)};
+    return TNameKey{found->Folder, KeyName(name, found->IgnoresCase)};
 }
 
 // The folder spelled folder, as a look-ahead thread sees it: the one it looked up last, or looked
@@ -342,17 +343,17 @@ void TDryRunMover::Foresee(std::size_t count, const TForeseenMove& move)
 }
 
 void TDryRunMover::Record(const std::optional<NameKey>& key, const EntryInfo& left, bool freed,
-                          std::optional<std::uint64_t> hashMade, std::optional<bool> temporary)
+                          const TKeyFound* found)
 {
     if (!key) {
         return;
     }
     // A name like a copy's temporary one is asked for by a later copy's search for a free one,
     // which no filter foresees.
-    if (foreseen && !(temporary ? *temporary : LooksTemporary(key->Name))) {
+    if (foreseen && !(found ? found->Temporary : LooksTemporary(key->Name))) {
         // A freed name matters to a move that goes to it or that starts from it too; a taken one
         // to a move that starts from it or that goes to it too.
-        const std::uint64_t hash = hashMade ? *hashMade : HashOf(key->Folder, key->Name);
+        const std::uint64_t hash = found ? found->Hash : HashOf(key->Folder, key->Name);
         const bool asked = freed ? targets.MayHold(hash) || sharedSources.MayHold(hash)
                                  : sources.MayHold(hash) || sharedTargets.MayHold(hash);
         if (!asked) {
@@ -444,8 +445,8 @@ std::optional<TStayKind> TDryRunMover::ForetellRename(Pending& move)
     if (!MayChange(move.FromFolder) || !MayChange(move.ToFolder)) {
         return TStayKind::PermissionDenied;
     }
-    Record(move.FromKey, EntryInfo{}, true, move.FromHash, Temporary(move.FromHash, move.FromTemporary));
-    Record(move.ToKey, move.Source, false, move.ToHash, Temporary(move.ToHash, move.ToTemporary));
+    Record(move.FromKey, EntryInfo{}, true, move.FromFound);
+    Record(move.ToKey, move.Source, false, move.ToFound);
     return std::nullopt;
 }
 
@@ -480,11 +481,11 @@ std::optional<TStayKind> TDryRunMover::ForetellCopy(Pending& move)
         }
         taken += room;
     }
-    Record(move.ToKey, copy, false, move.ToHash, Temporary(move.ToHash, move.ToTemporary));
+    Record(move.ToKey, copy, false, move.ToFound);
     if (!MayChange(move.FromFolder)) {
         return TStayKind::BothKept;
     }
-    Record(move.FromKey, EntryInfo{}, true, move.FromHash, Temporary(move.FromHash, move.FromTemporary));
+    Record(move.FromKey, EntryInfo{}, true, move.FromFound);
     return std::nullopt;
 }
 
@@ -517,14 +518,8 @@ std::optional<TStayReason> TDryRunMover::Foretell(const std::string& from, const
         Learn(ahead->FromFolderFound);
         Learn(ahead->ToFolderFound);
         move.FromKey = MadeKey(from, ahead->FromKey);
-        if (ahead->FromKey) {
-            move.FromHash = ahead->FromKey->Hash;
-            move.FromTemporary = ahead->FromKey->Temporary;
-        }
-        if (ahead->ToKey) {
-            move.ToHash = ahead->ToKey->Hash;
-            move.ToTemporary = ahead->ToKey->Temporary;
-        }
+        move.FromFound = ahead->FromKey ? &*ahead->FromKey : nullptr;
+        move.ToFound = ahead->ToKey ? &*ahead->ToKey : nullptr;
         move.FromFolder = FolderIn(from, ahead->FromFolderEnd);
         move.ToFolder = FolderIn(to, ahead->ToFolderEnd);
     } else {

@@ -65,9 +65,8 @@ private:
     platform::EntryInfo Resolve(const std::string& path, const std::optional<NameKey>& key,
                                 const platform::EntryInfo* lookedUp) const;
     // Keeps what a move left under a name, where a later move may ask for it.
-    // hash, temporary: the key's hash and whether it looks like a temporary name, when made ahead.
-    void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed,
-                std::optional<std::uint64_t> hash, std::optional<bool> temporary);
+    // found: the key's hash and whether it looks like a temporary name, when found ahead.
+    void Record(const std::optional<NameKey>& key, const platform::EntryInfo& left, bool freed, const TKeyFound* found);
     std::optional<TStayReason> Foretell(const std::string& from, const std::string& to, const TMoveLookups* ahead);
     bool Simulated(const std::optional<NameKey>& key) const { return key && names.count(*key) != 0; }
     bool MayChange(std::string_view folder);
